@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace devicelink {
+
+// Transport of a device.
+enum class TConnectionType : std::uint8_t { _none = 0, _usb = 1, _bt = 2, _simulator = 3 };
+
+// Result of every physical-layer operation; no further detail is recorded.
+enum class TConnectionError : std::uint8_t { _ok = 0, _error = 1 };
+
+using Cardinal = std::uint32_t;
+
+// Identity of one device. Copied by value with Assign, never shared between owners.
+class TDeviceID {
+ public:
+  TDeviceID() = default;
+  TDeviceID(TConnectionType connectionType, std::string fullName, std::int32_t serialNumber,
+            std::string btRadio, std::string btAddress);
+
+  void Assign(const TDeviceID& source);
+
+  TConnectionType connectionType = TConnectionType::_none;
+  std::string fullName;
+  std::int32_t serialNumber = 0;
+  std::string btRadio;
+  std::string btAddress;
+
+  bool operator==(const TDeviceID&) const = default;
+};
+
+// Owning list of device identities in insertion order.
+class TDevicesIDList {
+ public:
+  void Add(std::unique_ptr<TDeviceID> device) { items_.push_back(std::move(device)); }
+  void Clear() { items_.clear(); }
+  std::size_t Count() const { return items_.size(); }
+  TDeviceID& operator[](std::size_t index) { return *items_[index]; }
+  const TDeviceID& operator[](std::size_t index) const { return *items_[index]; }
+
+  // Appends the name of every entry, in list order; the target is not cleared first.
+  void DevicesListToStringList(std::vector<std::string>& devicesList) const;
+
+ private:
+  std::vector<std::unique_ptr<TDeviceID>> items_;
+};
+
+// The abstract physical layer every transport implements.
+class TPhyLayer {
+ public:
+  virtual ~TPhyLayer() = default;
+  virtual TConnectionError IOEnumDevices(TDevicesIDList& devicesList) = 0;
+  virtual TConnectionError IOConnect(const TDeviceID& deviceID) = 0;
+  virtual TConnectionError IODisconnect() = 0;
+  virtual TConnectionError IOReset() = 0;
+  virtual TConnectionError IOWrite(const void* bufor, Cardinal& size) = 0;
+  virtual TConnectionError IORead(void* bufor, Cardinal& size) = 0;
+  virtual TConnectionError IOGetReadDataCount(Cardinal& size) = 0;
+  virtual std::string IOGetDriverVersion() = 0;
+};
+
+}  // namespace devicelink

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace platform {
+
+// An INI settings file that keeps the order of its sections and keys as they were read or
+// first written (the programs' settings and comparison files rely on that order).
+//
+// The file is read when the object is created (a missing or unreadable file reads as empty)
+// and written by `UpdateFile`, through a temporary file in the same folder renamed over the
+// target, so a failed write never leaves a half-written file. Values are kept as text; a value
+// is everything after the first "=" of its line.
+class IniFile {
+ public:
+  explicit IniFile(std::string path);
+  ~IniFile();
+  IniFile(const IniFile&) = delete;
+  IniFile& operator=(const IniFile&) = delete;
+
+  const std::string& FileName() const { return path_; }
+
+  bool SectionExists(const std::string& section) const;
+  bool ValueExists(const std::string& section, const std::string& key) const;
+
+  std::string ReadString(const std::string& section, const std::string& key,
+                         const std::string& defaultValue) const;
+  // Whole numbers; a value that is not one gives the default.
+  long long ReadInteger(const std::string& section, const std::string& key,
+                        long long defaultValue) const;
+  // "1"/"0" (also "true"/"false"); anything else gives the default.
+  bool ReadBool(const std::string& section, const std::string& key, bool defaultValue) const;
+
+  // Keys of a section in file order.
+  std::vector<std::string> ReadSection(const std::string& section) const;
+  // Key/value pairs of a section in file order.
+  std::vector<std::pair<std::string, std::string>> ReadSectionValues(
+      const std::string& section) const;
+  std::vector<std::string> ReadSections() const;
+
+  void WriteString(const std::string& section, const std::string& key, const std::string& value);
+  void WriteInteger(const std::string& section, const std::string& key, long long value);
+  void WriteBool(const std::string& section, const std::string& key, bool value);  // 1 or 0
+  void EraseSection(const std::string& section);
+  void DeleteKey(const std::string& section, const std::string& key);
+
+  // Writes the file (CR LF line ends). False when it could not be written; the previous file
+  // is then left as it was.
+  bool UpdateFile();
+
+ private:
+  struct Impl;
+  std::string path_;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace platform

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+class QWidget;
+
+namespace platform {
+
+// The one seam through which the programs show message boxes and file dialogs, so that tests
+// can answer them.
+class Dialogs {
+ public:
+  enum class Icon { none, information, warning, error };
+
+  virtual ~Dialogs() = default;
+
+  // A modal message box with an OK button.
+  virtual void message(QWidget* parent, const QString& text, const QString& caption,
+                       Icon icon) = 0;
+
+  // `filter` uses the programs' "Description(*.ext)|*.ext" form. `defaultSuffix` (without
+  // dot) is added to a name typed without an extension. nullopt when cancelled.
+  virtual std::optional<QString> openFileName(QWidget* parent, const QString& filter,
+                                              const QString& suggested,
+                                              const QString& defaultSuffix) = 0;
+  virtual std::optional<QString> saveFileName(QWidget* parent, const QString& filter,
+                                              const QString& suggested,
+                                              const QString& defaultSuffix) = 0;
+};
+
+// The real dialogs of the desktop.
+Dialogs& desktopDialogs();
+
+}  // namespace platform

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+// The user's per-user configuration folder: $XDG_CONFIG_HOME when it is an absolute path,
+// otherwise the home folder ($HOME, then the password database) followed by "/.config".
+// No trailing separator. "ERROR" when no such folder can be determined.
+std::string GetAppDataFolder();
+
+// The settings file of a program: "<appDataFolder>/<programName>/<programName>.ini".
+// The folder "<appDataFolder>/<programName>" is created when it is missing (a failure to create
+// it is not reported; writing the file will then fail). With appDataFolder "ERROR" the path is
+// "ERROR/<programName>/<programName>.ini" resolved against the current directory.
+std::string BuildSettingsPath(const std::string& appDataFolder, const std::string& programName);
+
+}  // namespace platform

@@ -1,0 +1,58 @@
+#include "platform/ConfigFolder.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+bool IsAbsolute(const char* path) { return path != nullptr && path[0] == '/'; }
+
+std::string HomeFromPasswordDatabase() {
+  long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::vector<char> buffer(size > 0 ? static_cast<size_t>(size) : 16384);
+  passwd entry{};
+  passwd* found = nullptr;
+  if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found) {
+    return {};
+  }
+  return IsAbsolute(found->pw_dir) ? std::string(found->pw_dir) : std::string();
+}
+
+std::string WithoutTrailingSeparators(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+}  // namespace
+
+std::string GetAppDataFolder() {
+  const char* configHome = std::getenv("XDG_CONFIG_HOME");
+  if (IsAbsolute(configHome)) return WithoutTrailingSeparators(configHome);
+
+  const char* homeVariable = std::getenv("HOME");
+  std::string home =
+      IsAbsolute(homeVariable) ? std::string(homeVariable) : HomeFromPasswordDatabase();
+  if (home.empty()) return "ERROR";
+  home = WithoutTrailingSeparators(home);
+  if (home == "/") home.clear();
+  return home + "/.config";
+}
+
+std::string BuildSettingsPath(const std::string& appDataFolder, const std::string& programName) {
+  std::filesystem::path folder = std::filesystem::path(appDataFolder) / programName;
+  std::error_code ec;
+  if (!folder.is_absolute()) {
+    auto absolute = std::filesystem::absolute(folder, ec);
+    if (!ec) folder = absolute;
+  }
+  std::filesystem::create_directories(folder, ec);
+  return (folder / (programName + ".ini")).string();
+}
+
+}  // namespace platform

@@ -1,0 +1,101 @@
+#include "platform/ConfigFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+
+#include "TempDir.h"
+
+namespace {
+
+using platform::BuildSettingsPath;
+using platform::GetAppDataFolder;
+using platform_test::TempDir;
+
+// Sets or removes an environment variable for the life of the object.
+class ScopedVariable {
+ public:
+  ScopedVariable(const char* name, std::optional<std::string> value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value) {
+      ::setenv(name, value->c_str(), 1);
+    } else {
+      ::unsetenv(name);
+    }
+  }
+  ~ScopedVariable() {
+    if (old_) {
+      ::setenv(name_, old_->c_str(), 1);
+    } else {
+      ::unsetenv(name_);
+    }
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+TEST(ConfigFolder, FollowsTheXdgRules) {
+  const std::string passwordHome = ::getpwuid(::getuid())->pw_dir;
+  struct Case {
+    std::optional<std::string> configHome, home;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"/cfg/here", "/home/u", "/cfg/here"},
+      {"/cfg/here//", "/home/u", "/cfg/here"},
+      {"relative/cfg", "/home/u", "/home/u/.config"},
+      {"", "/home/u/", "/home/u/.config"},
+      {std::nullopt, "/home/u", "/home/u/.config"},
+      {std::nullopt, "/", "/.config"},
+      {std::nullopt, std::nullopt, passwordHome + "/.config"},
+      {std::nullopt, "not/absolute", passwordHome + "/.config"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.configHome.value_or("(unset)") + " " + c.home.value_or("(unset)"));
+    ScopedVariable configHome("XDG_CONFIG_HOME", c.configHome);
+    ScopedVariable home("HOME", c.home);
+    EXPECT_EQ(GetAppDataFolder(), c.expected);
+  }
+}
+
+TEST(ConfigFolder, SettingsPathIsInAFolderNamedAfterTheProgramWhichIsCreated) {
+  TempDir dir;
+  ScopedVariable configHome("XDG_CONFIG_HOME", (dir.path() / "config").string());
+  const std::string folder = GetAppDataFolder();
+  EXPECT_EQ(folder, (dir.path() / "config").string());
+
+  const std::string path = BuildSettingsPath(folder, "kelvorn");
+  EXPECT_EQ(path, (dir.path() / "config" / "kelvorn" / "kelvorn.ini").string());
+  EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "config" / "kelvorn"));
+  EXPECT_FALSE(std::filesystem::exists(path));
+
+  // A second start finds the folder in place.
+  EXPECT_EQ(BuildSettingsPath(folder, "kelvorn"), path);
+}
+
+TEST(ConfigFolder, UndeterminedFolderGivesAPathUnderTheCurrentDirectory) {
+  TempDir dir;
+  const auto previous = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  const std::string path = BuildSettingsPath("ERROR", "stavrik");
+  std::filesystem::current_path(previous);
+
+  EXPECT_EQ(path, (dir.path() / "ERROR" / "stavrik" / "stavrik.ini").string());
+  EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "ERROR" / "stavrik"));
+}
+
+TEST(ConfigFolder, FolderThatCannotBeCreatedStillGivesThePath) {
+  TempDir dir;
+  platform_test::WriteWholeFile(dir.file("blocked"), "a file, not a folder");
+  EXPECT_EQ(BuildSettingsPath(dir.file("blocked"), "omberly"),
+            (dir.path() / "blocked" / "omberly" / "omberly.ini").string());
+}
+
+}  // namespace

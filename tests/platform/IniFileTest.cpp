@@ -1,0 +1,214 @@
+#include "platform/IniFile.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "TempDir.h"
+
+namespace {
+
+using platform::IniFile;
+using platform_test::ReadWholeFile;
+using platform_test::TempDir;
+using platform_test::WriteWholeFile;
+using Pairs = std::vector<std::pair<std::string, std::string>>;
+using Names = std::vector<std::string>;
+
+TEST(IniFile, MissingFileReadsAsEmptyAndIsCreatedByUpdate) {
+  TempDir dir;
+  IniFile ini(dir.file("none.ini"));
+  EXPECT_FALSE(ini.SectionExists("General"));
+  EXPECT_TRUE(ini.ReadSections().empty());
+  EXPECT_EQ(ini.ReadString("General", "File", "Samples.dat"), "Samples.dat");
+
+  ini.WriteString("General", "File", "/data/a.dat");
+  ASSERT_TRUE(ini.UpdateFile());
+  EXPECT_EQ(ReadWholeFile(dir.file("none.ini")), "[General]\r\nFile=/data/a.dat\r\n");
+}
+
+TEST(IniFile, KeepsOrderAsLoadedAndAsFirstWritten) {
+  TempDir dir;
+  WriteWholeFile(dir.file("s.ini"), "[Time]\nZ=1\nA=2\n[General]\nWaveLength=632,8\n");
+  IniFile ini(dir.file("s.ini"));
+  ini.WriteString("Time", "M", "3");
+  ini.WriteString("Time", "Z", "9");  // a rewritten key keeps its place
+  ini.WriteString("Report", "RefLaserId", "-1");
+  ini.WriteString("General", "Clock", "0");
+
+  EXPECT_EQ(ini.ReadSections(), (Names{"Time", "General", "Report"}));
+  EXPECT_EQ(ini.ReadSection("Time"), (Names{"Z", "A", "M"}));
+  EXPECT_EQ(ini.ReadSectionValues("General"), (Pairs{{"WaveLength", "632,8"}, {"Clock", "0"}}));
+
+  ASSERT_TRUE(ini.UpdateFile());
+  EXPECT_EQ(ReadWholeFile(dir.file("s.ini")),
+            "[Time]\r\nZ=9\r\nA=2\r\nM=3\r\n\r\n"
+            "[General]\r\nWaveLength=632,8\r\nClock=0\r\n\r\n"
+            "[Report]\r\nRefLaserId=-1\r\n");
+
+  IniFile again(dir.file("s.ini"));
+  EXPECT_EQ(again.ReadSections(), (Names{"Time", "General", "Report"}));
+  EXPECT_EQ(again.ReadSectionValues("Time"), (Pairs{{"Z", "9"}, {"A", "2"}, {"M", "3"}}));
+}
+
+TEST(IniFile, ReadsLfCrLfAndSignatureAlike) {
+  const std::string body =
+      "[RefLasers]|ID_0=He-Ne = 633 nm=x|ID_1= Iodine  |[Report]|RefLaserId=2|";
+  for (const std::string lineEnd : {"\n", "\r\n"}) {
+    for (const std::string start : {"", "\xEF\xBB\xBF"}) {
+      SCOPED_TRACE(testing::Message()
+                   << "line end " << lineEnd.size() << ", start " << start.size());
+      std::string text = start;
+      for (char ch : body) text += ch == '|' ? lineEnd : std::string(1, ch);
+      TempDir dir;
+      WriteWholeFile(dir.file("r.ini"), text);
+      IniFile ini(dir.file("r.ini"));
+      EXPECT_EQ(ini.ReadSections(), (Names{"RefLasers", "Report"}));
+      // Only the first "=" separates the key; blanks around the value are not part of it.
+      EXPECT_EQ(ini.ReadSectionValues("RefLasers"),
+                (Pairs{{"ID_0", "He-Ne = 633 nm=x"}, {"ID_1", "Iodine"}}));
+      EXPECT_EQ(ini.ReadInteger("Report", "RefLaserId", 0), 2);
+    }
+  }
+}
+
+TEST(IniFile, NamesAreFoundWhateverTheirCase) {
+  TempDir dir;
+  WriteWholeFile(dir.file("c.ini"), "[General]\nSameClassLasers=1\n");
+  IniFile ini(dir.file("c.ini"));
+  EXPECT_TRUE(ini.SectionExists("general"));
+  EXPECT_TRUE(ini.ValueExists("GENERAL", "sameclasslasers"));
+  EXPECT_FALSE(ini.ValueExists("General", "Clock"));
+}
+
+TEST(IniFile, EraseSectionThenRewriteKeepsOnlyTheNewKeys) {
+  TempDir dir;
+  WriteWholeFile(dir.file("e.ini"),
+                 "[RefLasers]\r\nID_0=A\r\nID_1=B\r\nID_2=C\r\n[Report]\r\nRefLaserId=3\r\n");
+  IniFile ini(dir.file("e.ini"));
+  ini.EraseSection("RefLasers");
+  EXPECT_FALSE(ini.SectionExists("RefLasers"));
+  ini.WriteString("RefLasers", "ID_0", "C");
+  ini.WriteString("RefLasers", "ID_1", "A");
+  ini.DeleteKey("Report", "RefLaserId");
+  ASSERT_TRUE(ini.UpdateFile());
+
+  IniFile again(dir.file("e.ini"));
+  EXPECT_EQ(again.ReadSectionValues("RefLasers"), (Pairs{{"ID_0", "C"}, {"ID_1", "A"}}));
+  EXPECT_TRUE(again.SectionExists("Report"));
+  EXPECT_FALSE(again.ValueExists("Report", "RefLaserId"));
+}
+
+TEST(IniFile, NumbersAndBooleansFallBackToTheDefaultOnJunk) {
+  struct Case {
+    std::string text;
+    long long integer;  // read with default -7
+    bool boolean;       // read with default true
+  };
+  const Case cases[] = {
+      {"12", 12, true},     {"-3", -3, true},
+      {"+4", 4, true},      {"0", 0, false},
+      {"1", 1, true},       {"true", -7, true},
+      {"False", -7, false}, {"", -7, true},
+      {"12abc", -7, true},  {"1.5", -7, true},
+      {"abc", -7, true},    {"2", 2, true},
+      {"0x10", -7, true},   {"99999999999999999999", -7, true},
+  };
+  TempDir dir;
+  IniFile ini(dir.file("n.ini"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    ini.WriteString("General", "Value", c.text);
+    EXPECT_EQ(ini.ReadInteger("General", "Value", -7), c.integer);
+    EXPECT_EQ(ini.ReadBool("General", "Value", true), c.boolean);
+  }
+  EXPECT_EQ(ini.ReadInteger("General", "Missing", -7), -7);
+  EXPECT_FALSE(ini.ReadBool("General", "Missing", false));
+  EXPECT_FALSE(ini.ReadBool("General", "Value", false));  // "0x10" is no Boolean
+
+  ini.WriteInteger("General", "Clock", -12);
+  ini.WriteBool("General", "SameClassLasers", true);
+  EXPECT_EQ(ini.ReadString("General", "Clock", ""), "-12");
+  EXPECT_EQ(ini.ReadString("General", "SameClassLasers", ""), "1");
+}
+
+TEST(IniFile, LineBreaksInsideAValueDoNotSplitTheEntry) {
+  TempDir dir;
+  IniFile ini(dir.file("l.ini"));
+  ini.WriteString("RefLasers", "ID_0", "first\r\nID_1=second");
+  ASSERT_TRUE(ini.UpdateFile());
+  IniFile again(dir.file("l.ini"));
+  EXPECT_EQ(again.ReadSection("RefLasers"), (Names{"ID_0"}));
+}
+
+TEST(IniFile, UnwritableFolderFailsAndLeavesTheOldFile) {
+  TempDir dir;
+  const std::string path = dir.file("u.ini");
+  WriteWholeFile(path, "[General]\r\nClock=1\r\n");
+  IniFile ini(path);
+  ini.WriteInteger("General", "Clock", 0);
+  std::filesystem::permissions(
+      dir.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  if (::access(dir.path().c_str(), W_OK) == 0) {
+    GTEST_SKIP() << "folder permissions do not bind this user";
+  }
+  EXPECT_FALSE(ini.UpdateFile());
+  EXPECT_EQ(ReadWholeFile(path), "[General]\r\nClock=1\r\n");
+}
+
+TEST(IniFile, FailedWriteLeavesTheOldFileAndNoTemporaryFile) {
+  TempDir dir;
+  const std::string path = dir.file("f.ini");
+  const std::string old = "[General]\r\nClock=1\r\n";
+  WriteWholeFile(path, old);
+  IniFile ini(path);
+  ini.WriteString("General", "File", std::string(4096, 'x'));
+
+  // A file-size limit makes the write fail part way, whoever runs the test.
+  rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  auto previousHandler = ::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = saved;
+  small.rlim_cur = 64;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  const bool written = ini.UpdateFile();
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  ::signal(SIGXFSZ, previousHandler);
+
+  EXPECT_FALSE(written);
+  EXPECT_EQ(ReadWholeFile(path), old);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}
+
+TEST(IniFile, MissingFolderOrDirectoryInTheWayFails) {
+  TempDir dir;
+  std::filesystem::create_directories(dir.path() / "taken" / "inner");
+  IniFile missingFolder(dir.file("absent/x.ini"));
+  missingFolder.WriteString("General", "Clock", "0");
+  EXPECT_FALSE(missingFolder.UpdateFile());
+
+  IniFile directory(dir.file("taken"));
+  directory.WriteString("General", "Clock", "0");
+  EXPECT_FALSE(directory.UpdateFile());
+  EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "taken" / "inner"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}
+
+TEST(IniFile, RewriteKeepsThePermissionsOfTheOldFile) {
+  TempDir dir;
+  const std::string path = dir.file("p.ini");
+  WriteWholeFile(path, "[General]\r\n");
+  using std::filesystem::perms;
+  std::filesystem::permissions(path, perms::owner_read | perms::owner_write | perms::group_read);
+  IniFile ini(path);
+  ini.WriteString("General", "Clock", "0");
+  ASSERT_TRUE(ini.UpdateFile());
+  EXPECT_EQ(std::filesystem::status(path).permissions(),
+            perms::owner_read | perms::owner_write | perms::group_read);
+}
+
+}  // namespace

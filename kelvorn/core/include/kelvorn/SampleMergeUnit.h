@@ -1,0 +1,37 @@
+#pragma once
+
+// Merge of a stored measurement into the current one: the file's samples go in front of the
+// current samples. The file is rejected when its wavelength differs from the current one or when
+// the two measurement times together exceed the longest measurement; each failing check adds
+// its message (both may fail at once) and a rejected merge leaves the current measurement as it
+// was.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kelvorn {
+
+// Longest measurement time in seconds.
+inline constexpr std::int64_t kMaxMeasurementTime = 9999999;
+
+struct TMergeMessage {
+  std::string Text;
+  std::string Caption;
+};
+
+struct TMergeOutcome {
+  bool Accepted = false;
+  std::vector<TMergeMessage> Messages;  // to show, in order, each with the error icon
+  std::vector<double> Series;           // the merged series, or the current one when rejected
+  std::int64_t MeasurementTime = 0;     // s
+};
+
+// Equal when they differ by no more than the larger of 1e-12 and 1e-12 * the smaller magnitude.
+bool WavelengthsEqual(double a, double b);
+
+TMergeOutcome MergeSamples(double currentWavelength, std::int64_t currentTime,
+                           const std::vector<double>& currentSamples, double fileWavelength,
+                           std::int64_t fileTime, const std::vector<double>& fileSamples);
+
+}  // namespace kelvorn

@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "kelvorn/FormatUnit.h"
+
+namespace {
+
+struct NumberCase {
+  double value;
+  char separator;
+  std::string text;
+};
+
+TEST(FormatTest, GridAllanDeviation) {
+  const std::vector<NumberCase> cases{
+      {2.98511e-15, '.', "3E-15"}, {9.6e-15, '.', "1E-14"}, {1.2e-9, ',', "1E-09"},
+      {123.0, '.', "1E+02"},       {0.0, '.', "0E+00"},     {2.6e-100, '.', "3E-100"},
+      {7.49e-3, '.', "7E-03"},     {7.5, '.', "8E+00"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(kelvorn::FormatGridAllanDeviation(c.value, c.separator), c.text) << c.value;
+  }
+}
+
+TEST(FormatTest, GridMeanFrequency) {
+  const std::vector<NumberCase> cases{
+      {80000012.4, '.', "80000012"},
+      {80000012.5, '.', "80000013"},
+      {1000.5, ',', "1001"},
+      {4294967295.0, '.', "4294967295"},
+      {0.0, '.', "0"},
+      {0.4, '.', "0"},
+      {12345678901.0, '.', "1.23456789E10"},  // more integer digits than the precision
+      {12345678901.0, ',', "1,23456789E10"},
+      {9999999999.6, '.', "1E10"},  // rounding adds the eleventh digit
+      {9999999999.4, '.', "9999999999"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(kelvorn::FormatGridMeanFreq(c.value, c.separator), c.text) << c.value;
+  }
+}
+
+TEST(FormatTest, GridStandardDeviation) {
+  const std::vector<NumberCase> cases{
+      {1.41421356, '.', "1.41"},
+      {1.41421356, ',', "1,41"},
+      {0.0, '.', "0.00"},
+      {0.125, '.', "0.13"},  // exact tie rounds away from 0
+      {0.005, '.', "0.01"},
+      {0.004, '.', "0.00"},
+      {9.999, '.', "10.00"},
+      {12345678.914, '.', "12345678.90"},
+      {123456789.4, '.', "123456789.00"},
+      {1234567890.0, '.', "1.23456789E9"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(kelvorn::FormatGridStdDeviation(c.value, c.separator), c.text) << c.value;
+  }
+}
+
+TEST(FormatTest, GeneralFifteenDigits) {
+  const std::vector<NumberCase> cases{
+      {632.8, '.', "632.8"},
+      {638.2, '.', "638.2"},
+      {0.1, '.', "0.1"},
+      {1e20, '.', "1E20"},
+      {1.5e-7, '.', "1.5E-7"},
+      {1e15, '.', "1E15"},
+      {1e14, '.', "100000000000000"},
+      {0.0001, '.', "0.0001"},
+      {0.00001, '.', "1E-5"},
+      {2.9851129285904e-15, '.', "2.9851129285904E-15"},
+      {123456789012345678.0, '.', "1.23456789012346E17"},
+      {-2.5, ',', "-2,5"},
+      {0.0, '.', "0"},
+      {1000000.0, '.', "1000000"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(kelvorn::FormatGeneral(c.value, 15, c.separator), c.text) << c.value;
+  }
+}
+
+TEST(FormatTest, MeasurementTimeLabel) {
+  EXPECT_EQ(kelvorn::MeasurementTimeText(1234, '.'), "Measurement time: 123.4s");
+  EXPECT_EQ(kelvorn::MeasurementTimeText(1234, ','), "Measurement time: 123,4s");
+  EXPECT_EQ(kelvorn::MeasurementTimeText(0, '.'), "Measurement time: 0.0s");
+  EXPECT_EQ(kelvorn::MeasurementTimeText(99999990, '.'), "Measurement time: 9999999.0s");
+  EXPECT_STREQ(kelvorn::kMeasurementTimeEmptyText, "Measurement time: --");
+}
+
+TEST(FormatTest, FrequencyReadout) {
+  const std::vector<NumberCase> cases{
+      {1234567890.0, '.', "1'234'567'890 Hz"},
+      {1000.0, '.', "1'000 Hz"},
+      {999.0, '.', "999 Hz"},
+      {999.6, '.', "1'000 Hz"},
+      {0.0, '.', "0 Hz"},
+      {80000012.5, ',', "80'000'013 Hz"},
+      {4294967295.0, '.', "4'294'967'295 Hz"},
+      {100000.0, '.', "100'000 Hz"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(kelvorn::FrequencyReadoutText(c.value, c.separator), c.text) << c.value;
+  }
+  EXPECT_EQ(kelvorn::InsertApostrophes("12345678901234"), "12'345'678'901'234");
+}
+
+TEST(FormatTest, SignalLevel) {
+  struct Case {
+    std::uint32_t power;
+    int position;
+    std::string text;
+  };
+  const std::vector<Case> cases{
+      {4095, 5736, "-2 dBm"}, {1000, 4512, "-14 dBm"}, {10, 512, "-54 dBm"},
+      {1, 0, "-74 dBm"},      {0, 0, "-- dBm"},        {4294967295u, 6000, "117 dBm"},
+  };
+  for (const auto& c : cases) {
+    const kelvorn::TSignalLevel level = kelvorn::SignalLevelFromPower(c.power);
+    EXPECT_EQ(level.Position, c.position) << c.power;
+    EXPECT_EQ(level.Text, c.text) << c.power;
+    EXPECT_EQ(level.RawText, std::to_string(c.power));
+  }
+  EXPECT_NEAR(kelvorn::SignalLevelFromPower(1000).Dbm, -14.885, 1e-3);
+}
+
+TEST(FormatTest, ChartDataFileText) {
+  EXPECT_EQ(kelvorn::ChartDataText({{0.1, 2.9851129285904e-15}, {1000000.0, 3e-17}}),
+            "0.1 2.9851129285904E-15\r\n1000000 3E-17\r\n");
+  EXPECT_EQ(kelvorn::ChartDataText({}), "");
+}
+
+}  // namespace

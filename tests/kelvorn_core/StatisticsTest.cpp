@@ -1,0 +1,276 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <set>
+#include <vector>
+
+#include "kelvorn/FormatUnit.h"
+#include "kelvorn/StatisticsUnit.h"
+
+namespace {
+
+using kelvorn::kAvgFactorCount;
+using kelvorn::TMeasurementStatistics;
+
+// The running sums exactly as the rule states them: one test of N mod n per factor and sample.
+struct NaiveStatistics {
+  std::vector<std::int32_t> avg = kelvorn::BuildAvgList();
+  std::vector<double> series;
+  std::vector<double> pointSum = std::vector<double>(kAvgFactorCount);
+  std::vector<std::int32_t> count = std::vector<std::int32_t>(kAvgFactorCount);
+  std::vector<double> allSum = std::vector<double>(kAvgFactorCount);
+  std::vector<double> last = std::vector<double>(kAvgFactorCount);
+  std::vector<double> allan = std::vector<double>(kAvgFactorCount);
+  std::vector<double> first = std::vector<double>(kAvgFactorCount);
+  std::vector<double> s1 = std::vector<double>(kAvgFactorCount);
+  std::vector<double> s2 = std::vector<double>(kAvgFactorCount);
+
+  void Accumulate() {
+    const std::size_t n = series.size();
+    const double x = series.back();
+    for (std::size_t i = 0; i < avg.size(); ++i) {
+      if (n % static_cast<std::size_t>(avg[i]) != 0) {
+        pointSum[i] += x;
+        continue;
+      }
+      const double y = (x + pointSum[i]) / avg[i];
+      pointSum[i] = 0;
+      count[i] += 1;
+      allSum[i] += y;
+      if (count[i] > 1) allan[i] += (last[i] - y) * (last[i] - y);
+      if (count[i] == 1) first[i] = y;
+      const double d = y - first[i];
+      s1[i] += d;
+      s2[i] += d * d;
+      last[i] = y;
+    }
+  }
+  void Append(double x) {
+    series.push_back(x);
+    Accumulate();
+  }
+  double Mean(std::size_t i) const { return count[i] < 2 ? 0 : allSum[i] / count[i]; }
+  double StdDev(std::size_t i) const {
+    if (count[i] < 2) return 0;
+    const double m = count[i];
+    const double d = m * m - m;
+    return std::sqrt(std::max(0.0, m * (s2[i] / d) - s1[i] * (s1[i] / d)));
+  }
+  double Allan(std::size_t i, double wavelength, bool sameClass) const {
+    if (count[i] < 2) return 0;
+    const double r = std::sqrt(allan[i] / (2 * (count[i] - 1))) / (299792458 / (wavelength * 1e-9));
+    return sameClass ? r / std::sqrt(2.0) : r;
+  }
+};
+
+void ExpectSameBits(const NaiveStatistics& naive, TMeasurementStatistics& stats) {
+  stats.ComputeResults();
+  for (std::size_t i = 0; i < kAvgFactorCount; ++i) {
+    SCOPED_TRACE("factor " + std::to_string(stats.AvgList[i]));
+    // Exact comparisons on purpose: the fast path must not change a single bit.
+    ASSERT_EQ(stats.AvgPointSum[i], naive.pointSum[i]);
+    ASSERT_EQ(stats.AvgAllPointCount[i], naive.count[i]);
+    ASSERT_EQ(stats.AvgAllPointSum[i], naive.allSum[i]);
+    ASSERT_EQ(stats.AllanLastSample[i], naive.last[i]);
+    ASSERT_EQ(stats.AllanSumOfSqrOfDifOfLastTwoSamples[i], naive.allan[i]);
+    ASSERT_EQ(stats.StdDeviationFirstSample[i], naive.first[i]);
+    ASSERT_EQ(stats.StdDeviationSumOfSamples[i], naive.s1[i]);
+    ASSERT_EQ(stats.StdDeviationSumOfSqrSamples[i], naive.s2[i]);
+    ASSERT_EQ(stats.MeanFreq[i], naive.Mean(i));
+    ASSERT_EQ(stats.StandardDeviation[i], naive.StdDev(i));
+    ASSERT_EQ(stats.AllanVariance[i], naive.Allan(i, stats.Wavelength, stats.SameLaserClass));
+  }
+}
+
+TEST(AvgListTest, BuiltByTheRule) {
+  const std::vector<std::int32_t> list = kelvorn::BuildAvgList();
+  ASSERT_EQ(list.size(), 130u);
+  const std::vector<std::int32_t> head{1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 14, 15, 17,
+                                       19, 22, 25, 28, 31, 35, 39, 44, 50, 56, 63, 70, 79, 89, 100};
+  EXPECT_EQ(std::vector<std::int32_t>(list.begin(), list.begin() + 30), head);
+  EXPECT_EQ(list[110], 1122018);
+  EXPECT_EQ(list.back(), 10000000);
+  const std::vector<std::int32_t> gridFactors{1, 10, 100, 1000, 10000};
+  for (std::size_t k = 0; k < gridFactors.size(); ++k) {
+    EXPECT_EQ(list[kelvorn::kGridFactorIndexes[k]], gridFactors[k]);
+  }
+  for (std::size_t i = 1; i < list.size(); ++i) EXPECT_LT(list[i - 1], list[i]);
+}
+
+TEST(StatisticsTest, BitIdenticalToTheStraightforwardRule) {
+  std::mt19937_64 random(20240611);
+  std::uniform_int_distribution<std::int64_t> scatter(-40, 40);
+  std::uniform_real_distribution<double> fraction(-0.5, 0.5);
+  TMeasurementStatistics stats;
+  stats.Wavelength = 632.991;
+  NaiveStatistics naive;
+  // Whole-number samples near 80 MHz, then samples with fractions and large values, long enough
+  // for factors up to 63095 to complete two blocks.
+  for (int k = 0; k < 130000; ++k) {
+    double x = 80000000.0 + static_cast<double>(scatter(random));
+    if (k >= 60000) x = 4294967295.0 - static_cast<double>(scatter(random) + 40) + fraction(random);
+    stats.AppendSample(x);
+    naive.Append(x);
+    if (k == 18 || k == 1999 || k == 59999) ExpectSameBits(naive, stats);
+  }
+  ExpectSameBits(naive, stats);
+  stats.SameLaserClass = true;
+  ExpectSameBits(naive, stats);
+
+  // Recomputing from the stored series gives the same sums.
+  stats.RecomputeSums();
+  ExpectSameBits(naive, stats);
+}
+
+TEST(StatisticsTest, SampleAppendedWithoutAccumulationShiftsTheBlocksLikeTheRule) {
+  TMeasurementStatistics stats;
+  NaiveStatistics naive;
+  for (int k = 1; k <= 200; ++k) {
+    const double x = 1000.0 + k % 7;
+    if (k == 37 || k == 120) {
+      stats.MeasurmentSeries.push_back(x);
+      naive.series.push_back(x);
+      continue;
+    }
+    stats.AppendSample(x);
+    naive.Append(x);
+  }
+  ExpectSameBits(naive, stats);
+}
+
+TEST(StatisticsTest, ConstantInputHasNoScatter) {
+  TMeasurementStatistics stats;
+  for (int k = 0; k < 1000; ++k) stats.AppendSample(80000012.0);
+  stats.ComputeResults();
+  int rows = 0;
+  for (std::size_t i = 0; i < kAvgFactorCount; ++i) {
+    if (!stats.HasGridRow(i)) {
+      EXPECT_EQ(stats.MeanFreq[i], 0);
+      continue;
+    }
+    ++rows;
+    EXPECT_EQ(stats.MeanFreq[i], 80000012.0);
+    EXPECT_EQ(stats.StandardDeviation[i], 0);
+    EXPECT_EQ(stats.AllanVariance[i], 0);
+  }
+  EXPECT_EQ(rows, 43);  // the factors up to 500
+}
+
+TEST(StatisticsTest, SecondBlockOfFactorTenCompletesWithTheTwentiethSample) {
+  TMeasurementStatistics stats;
+  for (int k = 0; k < 19; ++k) stats.AppendSample(1000.0 + k);
+  stats.ComputeResults();
+  EXPECT_EQ(stats.BlockCount(9), 1);
+  EXPECT_FALSE(stats.HasGridRow(9));
+  EXPECT_EQ(stats.MeanFreq[9], 0);
+  stats.AppendSample(1019.0);
+  stats.ComputeResults();
+  EXPECT_EQ(stats.BlockCount(9), 2);
+  EXPECT_TRUE(stats.HasGridRow(9));
+  EXPECT_EQ(stats.MeanFreq[9], 1009.5);
+}
+
+TEST(StatisticsTest, AlternatingSamplesGiveTheKnownAllanDeviation) {
+  TMeasurementStatistics stats;
+  stats.Wavelength = 632.8;
+  for (int k = 0; k < 100; ++k) stats.AppendSample(k % 2 == 0 ? 1000.0 : 1002.0);
+  stats.ComputeResults();
+  EXPECT_NEAR(stats.AllanVariance[0], 2.98511e-15, 1e-20);
+  EXPECT_EQ(kelvorn::ChartDataLine(stats.AveragingTime(0), stats.AllanVariance[0]),
+            "0.1 2.9851129285904E-15");
+  EXPECT_EQ(stats.AllanVariance[1], 0);  // every pair averages 1001 Hz
+  EXPECT_EQ(stats.MeanFreq[1], 1001.0);
+  EXPECT_NEAR(stats.NominalOpticalFrequency(), 4.73755e14, 1e9);
+
+  // The same-class choice is read at computation time; the sums stay as they are.
+  stats.SameLaserClass = true;
+  stats.ComputeResults();
+  EXPECT_NEAR(stats.AllanVariance[0], 2.11079e-15, 1e-20);
+}
+
+TEST(StatisticsTest, ThreeSecondMeasurementGivesRowsUpToFactorFifteen) {
+  TMeasurementStatistics stats;
+  for (int k = 0; k < 30; ++k) stats.AppendSample(5000.0 + k % 3);
+  for (std::size_t i = 0; i < kAvgFactorCount; ++i) {
+    EXPECT_EQ(stats.HasGridRow(i), stats.AvgList[i] <= 15) << stats.AvgList[i];
+  }
+}
+
+TEST(StatisticsTest, LargestSampleKeepsItsValue) {
+  TMeasurementStatistics stats;
+  stats.AppendSample(4294967295.0);
+  stats.AppendSample(4294967295.0);
+  stats.ComputeResults();
+  EXPECT_EQ(stats.MeasurmentSeries[0], 4294967295.0);
+  EXPECT_EQ(stats.MeanFreq[0], 4294967295.0);
+  EXPECT_EQ(stats.MeanFreq[1], 0);  // a single block of 2
+}
+
+TEST(StatisticsTest, LargeOffsetWithMillihertzScatterKeepsItsDeviation) {
+  // 800 MHz with a few mHz of scatter: a plain sum of squares would lose it entirely.
+  std::mt19937_64 random(7);
+  std::normal_distribution<double> noise(0.0, 0.004);
+  TMeasurementStatistics stats;
+  for (int k = 0; k < 5000; ++k) stats.AppendSample(8e8 + 0.25 + noise(random));
+  stats.ComputeResults();
+
+  for (std::size_t i : {std::size_t{0}, std::size_t{9}}) {
+    // Two-pass reference in long double over the same block averages.
+    std::vector<long double> blocks;
+    const std::int32_t n = stats.AvgList[i];
+    for (std::size_t start = 0; start + n <= stats.MeasurmentSeries.size(); start += n) {
+      double sum = 0;
+      for (std::int32_t j = 0; j < n; ++j) sum += stats.MeasurmentSeries[start + j];
+      blocks.push_back(sum / n);
+    }
+    long double mean = 0;
+    for (long double b : blocks) mean += b;
+    mean /= blocks.size();
+    long double squares = 0;
+    for (long double b : blocks) squares += (b - mean) * (b - mean);
+    const double reference = static_cast<double>(std::sqrt(squares / (blocks.size() - 1)));
+    ASSERT_GT(reference, 1e-4);
+    EXPECT_NEAR(stats.StandardDeviation[i], reference, reference * 1e-6) << "factor " << n;
+    // The mean is a plain sum of block averages: a few µHz of rounding at 800 MHz.
+    EXPECT_NEAR(stats.MeanFreq[i], static_cast<double>(mean), 1e-5);
+  }
+}
+
+TEST(StatisticsTest, SlightlyNegativeVarianceGivesZero) {
+  TMeasurementStatistics stats;
+  stats.AvgAllPointCount[0] = 3;
+  stats.StdDeviationSumOfSamples[0] = 1e-9;
+  stats.StdDeviationSumOfSqrSamples[0] = 0;
+  // The plain formula takes the root of a negative number here.
+  ASSERT_TRUE(std::isnan(std::sqrt(3 * (0.0 / 6) - 1e-9 * (1e-9 / 6))));
+  EXPECT_EQ(stats.CalcStandardDeviation(0), 0.0);
+}
+
+TEST(StatisticsTest, ClearMeasurementEmptiesSeriesAndSums) {
+  TMeasurementStatistics stats;
+  for (int k = 0; k < 25; ++k) stats.AppendSample(7.0 + k);
+  stats.ClearMeasurement();
+  EXPECT_TRUE(stats.MeasurmentSeries.empty());
+  EXPECT_EQ(stats.AccumulatedCount(), 0);
+  for (std::size_t i = 0; i < kAvgFactorCount; ++i) {
+    EXPECT_EQ(stats.AvgPointSum[i], 0);
+    EXPECT_EQ(stats.AvgAllPointCount[i], 0);
+    EXPECT_EQ(stats.StdDeviationSumOfSqrSamples[i], 0);
+  }
+  // Blocks start again at the first new sample.
+  NaiveStatistics naive;
+  for (int k = 0; k < 25; ++k) {
+    stats.AppendSample(3.0 * k);
+    naive.Append(3.0 * k);
+  }
+  ExpectSameBits(naive, stats);
+}
+
+TEST(StatisticsTest, WavelengthAndFrequencyConvertBothWays) {
+  EXPECT_NEAR(kelvorn::FrequencyGHzFromWavelength(632.8), 473755.464, 1e-3);
+  EXPECT_NEAR(kelvorn::WavelengthFromFrequencyGHz(473755.464), 632.8, 1e-6);
+}
+
+}  // namespace

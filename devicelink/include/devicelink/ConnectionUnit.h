@@ -1,0 +1,77 @@
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "devicelink/Phy_Global_Unit.h"
+
+namespace devicelink {
+
+// Where outgoing frames go. The connection is the one real sink; tests supply their own.
+class TFrameSink {
+ public:
+  virtual ~TFrameSink() = default;
+  virtual bool Send(const void* bufor, Cardinal& size) = 0;
+};
+
+// What the reader thread polls. The connection is the one real source.
+class TByteSource {
+ public:
+  virtual ~TByteSource() = default;
+  virtual bool GetReadDataCount(Cardinal& size) = 0;
+  virtual bool Read(void* bufor, Cardinal& size) = 0;
+};
+
+// The connection facade: searches for devices, selects one by name, connects, disconnects and
+// moves raw bytes, recording in `Error` whether the last operation failed.
+//
+// Threads: the reader thread calls GetReadDataCount and Read; the user-interface thread calls
+// everything else. A lock keeps a close or reset of the device from overlapping a poll.
+class TConnection : public TFrameSink, public TByteSource {
+ public:
+  // Creates a physical layer; called once for the connection's own layer and once per search.
+  using PhyLayerFactory = std::function<std::unique_ptr<TPhyLayer>()>;
+
+  explicit TConnection(PhyLayerFactory factory);
+  ~TConnection() override;
+  TConnection(const TConnection&) = delete;
+  TConnection& operator=(const TConnection&) = delete;
+
+  // Searches and appends the names found, in order, to `deviceList`; sets Error.
+  void GetAvailableDevices(std::vector<std::string>& deviceList);
+  // Selects the found device whose name equals `name` (the last of equal names); with none,
+  // the selection is unchanged.
+  void SetDeviceID(const std::string& name);
+  bool Connect();
+  bool Connect(const TDeviceID& deviceID);
+  bool Reconnect();
+  bool Disconnect();
+  bool CheckConnection();
+  bool Send(const void* bufor, Cardinal& size) override;
+  bool Read(void* bufor, Cardinal& size) override;
+  bool GetReadDataCount(Cardinal& size) override;
+  std::string GetDriverVersion();
+
+  const TDeviceID& DeviceID() const { return FSelectedDevice; }
+  bool Connected() const { return FConnected.load(); }
+  TConnectionError Error() const { return FError.load(); }
+
+  // The wait between the port cycle and the new open in Reconnect; tests shorten it.
+  void SetReconnectDelayMs(int ms) { reconnectDelayMs_ = ms; }
+
+ private:
+  PhyLayerFactory factory_;
+  std::unique_ptr<TPhyLayer> FConnection;
+  TDeviceID FSelectedDevice;
+  std::atomic<bool> FConnected{false};
+  std::atomic<TConnectionError> FError{TConnectionError::_ok};
+  TDevicesIDList FDevicesList;
+  std::mutex ioLock_;
+  int reconnectDelayMs_ = 4780;
+};
+
+}  // namespace devicelink

@@ -1,0 +1,114 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "devicelink/ReadFrameUnit.h"
+#include "platform/BoundedQueue.h"
+#include "platform/UiThreadPoster.h"
+
+namespace devicelink {
+
+// Counter message types (byte 1 of a 9-byte frame from the counter).
+inline constexpr std::uint8_t kStatusFrame = 0xC1;
+inline constexpr std::uint8_t kSampleFrame = 0xD3;
+inline constexpr int kCounterFrameLength = 9;
+inline constexpr std::size_t kDataQueueCapacity = 100;
+
+using TDataQueue = platform::BoundedQueue<Cardinal>;
+
+// How a counter program treats sample frames.
+struct TSampleRules {
+  bool checkCrc;  // reject frames whose CRC does not match, and count them
+  // Longest wait of a push into a full queue; nullopt waits until there is room (the reader
+  // stays stoppable: the wait ends when the reader is asked to terminate).
+  std::optional<std::chrono::milliseconds> pushTimeout;
+  // Longest wait of a pop from an empty queue (the user-interface side); nullopt = no wait.
+  std::optional<std::chrono::milliseconds> popTimeout;
+};
+inline constexpr TSampleRules kKelvornSampleRules{true, std::nullopt, std::nullopt};
+inline constexpr TSampleRules kStavrikSampleRules{false, std::chrono::milliseconds(20),
+                                                  std::chrono::milliseconds(20)};
+
+// What the main window of a counter program shares with its reader thread. The callbacks run on
+// the user-interface thread, posted through `poster` (bound to the main window).
+struct TCounterLink {
+  TDataQueue& DataQueue;
+  std::atomic<std::int32_t>& WatchDog;
+  platform::UiThreadPoster& poster;
+  std::function<void(Cardinal power, Cardinal externalClockAvailability)> UpdatePowerAndClock;
+  std::function<void()> UpdateData;
+  std::function<void()> CRCErrorNotice;  // only with rules that check the CRC
+  TSampleRules rules;
+};
+
+// Decoder of one counter frame. `stopRequested` ends a push that waits for room.
+class TReadZRFrame {
+ public:
+  TReadZRFrame(TCounterLink& link, const std::atomic<bool>* stopRequested = nullptr)
+      : link_(link), stopRequested_(stopRequested) {}
+
+  bool Decode(const std::uint8_t* frameBuffer, int frameBufferSize, int& decodedBytesCount);
+  int ReadFrame(std::uint8_t frameType);
+  bool CheckCRC(std::uint16_t crc) const;
+
+ private:
+  void ReadStatus();
+  void ReadSample();
+  bool Push(Cardinal sample);
+
+  TCounterLink& link_;
+  const std::atomic<bool>* stopRequested_;
+  const std::uint8_t* FFrame = nullptr;
+};
+
+// The reader thread of the counter programs.
+class TReadZRFrameThread : public TFrameReaderThread {
+ public:
+  TReadZRFrameThread(TByteSource& source, TCounterLink link);
+  ~TReadZRFrameThread() override;
+
+ private:
+  TCounterLink link_;
+  TReadZRFrame decoder_;
+};
+
+// Takes one sample off the queue as the program's rules say: nullopt when none could be had.
+std::optional<Cardinal> PopSample(TDataQueue& queue, const TSampleRules& rules);
+// Pops and discards until as many samples have been popped as were pushed.
+void DrainDataQueue(TDataQueue& queue);
+
+// Register writes to the counter.
+struct TRegisterWrite {
+  std::uint8_t register_;
+  std::uint8_t value1;
+  std::uint8_t value2;
+  bool operator==(const TRegisterWrite&) const = default;
+};
+
+enum class TFrequencyRange { HF = 0, LF = 1 };  // item index of the "Frequency" choice
+
+namespace counter_commands {
+inline constexpr std::uint8_t kRangeHF = 0x17;
+inline constexpr std::uint8_t kRangeLF = 0x01;
+inline constexpr TRegisterWrite kStop{2, 0x00, 0x00};
+
+// kelvorn: after a successful connect.
+std::vector<TRegisterWrite> KelvornConnected();
+// stavrik: after a successful connect; sampling runs from then on for the live display.
+std::vector<TRegisterWrite> StavrikConnected();
+// Both programs at Start (stavrik sends kStop and pauses 10 ms before it). The counter is told
+// to use the external clock only when one was reported and "External" is chosen.
+std::vector<TRegisterWrite> Start(bool useExternalClock, TFrequencyRange range);
+// stavrik: after a completed measurement (kStop was sent through Stop): sampling resumes.
+std::vector<TRegisterWrite> StavrikResumeSampling();
+
+void Send(TFrameSink& sink, const std::vector<TRegisterWrite>& writes);
+void Send(TFrameSink& sink, const TRegisterWrite& write);
+}  // namespace counter_commands
+
+}  // namespace devicelink

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <thread>
+#include <vector>
+
+#include "devicelink/ConnectionUnit.h"
+
+namespace devicelink {
+
+// Decodes one frame that starts at a sync byte. Returns false with decodedBytesCount = 0 when
+// fewer bytes than one frame are present; otherwise handles the frame, sets
+// decodedBytesCount to the frame length and returns true, whatever the frame held.
+using TFrameDecodeFn =
+    std::function<bool(const std::uint8_t* frameBuffer, int frameBufferSize, int& decodedBytesCount)>;
+
+// Cuts complete frames out of `buffer[0, count)`: bytes before a sync byte are dropped, each
+// sync byte starts a frame handed to `decode`, and an incomplete frame at the end is moved to
+// the buffer's start. Returns the number of bytes kept there.
+std::uint32_t DecodeBuffer(std::uint8_t* buffer, std::uint32_t count, std::uint8_t sync,
+                           const TFrameDecodeFn& decode);
+
+// The polling loop shared by both reader threads: every 3 ms asks the source for waiting
+// bytes, appends them to a 9999-byte buffer and cuts frames out of it.
+class TFrameReaderThread {
+ public:
+  static constexpr std::uint32_t kBufferSize = 9999;
+  static constexpr auto kPollInterval = std::chrono::milliseconds(3);
+
+  virtual ~TFrameReaderThread();
+  TFrameReaderThread(const TFrameReaderThread&) = delete;
+  TFrameReaderThread& operator=(const TFrameReaderThread&) = delete;
+
+  void Terminate() { terminated_ = true; }
+  bool Terminated() const { return terminated_.load(); }
+  // Waits until the thread body has returned. Terminate first, or this waits for ever.
+  void WaitFor();
+
+  // False after a poll in which the count query and the read succeeded, true after a failed one.
+  std::atomic<bool> Error{false};
+
+ protected:
+  TFrameReaderThread(TByteSource& source, std::uint8_t sync);
+  // Derived classes start the thread at the end of their constructor and stop it at the start
+  // of their destructor, so the thread never sees a half-built or half-destroyed object.
+  void Start(TFrameDecodeFn decode);
+  void Stop();
+  const std::atomic<bool>& TerminationFlag() const { return terminated_; }
+
+ private:
+  void Execute();
+
+  TByteSource& source_;
+  const std::uint8_t sync_;
+  TFrameDecodeFn decode_;
+  std::atomic<bool> terminated_{false};
+  std::thread thread_;
+};
+
+}  // namespace devicelink

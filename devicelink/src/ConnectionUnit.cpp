@@ -1,0 +1,130 @@
+#include "devicelink/ConnectionUnit.h"
+
+#include <chrono>
+#include <thread>
+
+namespace devicelink {
+
+namespace {
+constexpr auto ok = TConnectionError::_ok;
+constexpr auto error = TConnectionError::_error;
+}  // namespace
+
+TConnection::TConnection(PhyLayerFactory factory) : factory_(std::move(factory)) {}
+
+// The owner disconnects first; the device is not closed here.
+TConnection::~TConnection() = default;
+
+void TConnection::GetAvailableDevices(std::vector<std::string>& deviceList) {
+  std::unique_ptr<TPhyLayer> search = factory_();
+  FDevicesList.Clear();
+  FError = search ? search->IOEnumDevices(FDevicesList) : error;
+  search.reset();
+  FDevicesList.DevicesListToStringList(deviceList);
+}
+
+void TConnection::SetDeviceID(const std::string& name) {
+  for (std::size_t i = 0; i < FDevicesList.Count(); ++i) {
+    if (FDevicesList[i].fullName == name) FSelectedDevice.Assign(FDevicesList[i]);
+  }
+}
+
+bool TConnection::CheckConnection() {
+  FError = error;
+  if (!FConnection) return false;
+  Cardinal size = 0;
+  std::lock_guard lock(ioLock_);
+  FError = FConnection->IOGetReadDataCount(size);
+  return FError == ok;
+}
+
+bool TConnection::Connect() {
+  if (FSelectedDevice.fullName.empty()) return false;
+  if (!FConnection) FConnection = factory_();
+  if (!FConnection) {
+    FError = error;
+    return false;
+  }
+  // A device still open from an earlier Connect counts as connected without a new open.
+  FConnected = CheckConnection();
+  if (!FConnected) {
+    std::lock_guard lock(ioLock_);
+    FError = FConnection->IOConnect(FSelectedDevice);
+  }
+  if (FError != ok) return false;
+  FConnected = true;
+  return true;
+}
+
+bool TConnection::Connect(const TDeviceID& deviceID) {
+  FSelectedDevice.Assign(deviceID);
+  return Connect();
+}
+
+bool TConnection::Reconnect() {
+  if (FSelectedDevice.fullName.empty() || !FConnection) return false;
+  {
+    std::lock_guard lock(ioLock_);
+    FError = FConnection->IOReset();
+    if (FError != ok) return false;
+    FError = FConnection->IODisconnect();
+    if (FError != ok) return false;
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(reconnectDelayMs_));
+  {
+    std::lock_guard lock(ioLock_);
+    FError = FConnection->IOConnect(FSelectedDevice);
+  }
+  if (FError != ok) return false;
+  FConnected = true;
+  return true;
+}
+
+bool TConnection::Disconnect() {
+  if (FConnected && FConnection) {
+    std::lock_guard lock(ioLock_);
+    FError = FConnection->IODisconnect();
+  } else {
+    FError = ok;
+  }
+  if (FError != ok) return false;
+  FConnected = false;
+  return true;
+}
+
+bool TConnection::Send(const void* bufor, Cardinal& size) {
+  if (FConnected && FConnection) {
+    FError = FConnection->IOWrite(bufor, size);
+  } else {
+    FError = error;
+  }
+  return FError == ok;
+}
+
+bool TConnection::Read(void* bufor, Cardinal& size) {
+  std::lock_guard lock(ioLock_);
+  if (FConnected && FConnection) {
+    FError = FConnection->IORead(bufor, size);
+  } else {
+    size = 0;
+    FError = error;
+  }
+  return FError == ok;
+}
+
+bool TConnection::GetReadDataCount(Cardinal& size) {
+  std::lock_guard lock(ioLock_);
+  if (FConnected && FConnection) {
+    FError = FConnection->IOGetReadDataCount(size);
+  } else {
+    size = 0;
+    FError = error;
+  }
+  return FError == ok;
+}
+
+std::string TConnection::GetDriverVersion() {
+  return FConnection ? FConnection->IOGetDriverVersion() : std::string();
+}
+
+}  // namespace devicelink

@@ -1,0 +1,211 @@
+#include "devicelink/ControllerProtocolUnit.h"
+
+#include <array>
+#include <cmath>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+
+#include "devicelink/DeviceFamilyUnit.h"
+#include "devicelink/FrameCheckUnit.h"
+#include "devicelink/SendFrameUnit.h"
+
+namespace devicelink {
+
+namespace {
+
+enum class Delivery { queued, synchronised };
+
+// The payload of one message as it leaves the frame.
+struct Payload {
+  std::uint8_t b2;
+  std::uint8_t b3;
+  Cardinal word() const { return Cardinal{b2} + 256U * b3; }
+  int signedByte() const { return static_cast<std::int8_t>(b2); }
+};
+
+using Handler = TControllerMessageHandler;
+
+struct MessageRoute {
+  std::uint8_t code;
+  Delivery delivery;
+  void (*act)(Handler& handler, Payload payload);
+};
+
+// Every message the controller sends that has an effect. Messages 2 and 73 carry nothing the
+// program uses; like unknown codes they are consumed without effect.
+constexpr std::array<MessageRoute, 18> kRoutes{{
+    {1, Delivery::synchronised, [](Handler& h, Payload p) { h.AddScopePoint(98 - p.b2); }},
+    {3, Delivery::synchronised, [](Handler& h, Payload p) { h.UpdateTuningState(p.b2, p.b3); }},
+    {4, Delivery::queued, [](Handler& h, Payload p) { h.UpdateTuningMirror(p.b2); }},
+    {5, Delivery::queued, [](Handler& h, Payload p) { h.UpdateStabilizationMirror(p.b2); }},
+    {6, Delivery::queued, [](Handler& h, Payload p) { h.HandleEvent(p.b2, p.b3); }},
+    {8, Delivery::queued, [](Handler& h, Payload p) { h.UpdateCFTTemperature(p.word() / 10.0); }},
+    {9, Delivery::queued, [](Handler& h, Payload p) { h.UpdateRTTemperature(p.word() / 10.0); }},
+    {53, Delivery::queued, [](Handler& h, Payload p) { h.UpdatePhase(p.word()); }},
+    {55, Delivery::queued, [](Handler& h, Payload p) { h.UpdateDelay(p.word()); }},
+    {57, Delivery::queued, [](Handler& h, Payload p) { h.UpdatePathGain(p.word()); }},
+    {59, Delivery::queued, [](Handler& h, Payload p) { h.UpdateCFTSetting(p.word() / 10.0); }},
+    {61, Delivery::queued, [](Handler& h, Payload p) { h.UpdateP(p.word()); }},
+    {63, Delivery::queued, [](Handler& h, Payload p) { h.UpdateI(p.word()); }},
+    {65, Delivery::queued, [](Handler& h, Payload p) { h.UpdateD(p.word()); }},
+    {67, Delivery::queued, [](Handler& h, Payload p) { h.UpdatePIDGain(p.word()); }},
+    {69, Delivery::queued, [](Handler& h, Payload p) { h.ExpectedPeaks(p.word()); }},
+    {71, Delivery::queued, [](Handler& h, Payload p) { h.UpdateScopeScale(p.word()); }},
+    {77, Delivery::queued, [](Handler& h, Payload p) { h.UpdateSetPoint(p.signedByte()); }},
+}};
+
+const MessageRoute* FindRoute(std::uint8_t code) {
+  for (const auto& route : kRoutes) {
+    if (route.code == code) return &route;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+std::string TuningStateText(Cardinal state) {
+  static const std::array<const char*, 14> kTexts{
+      "after reset",   "tuning - start", "tuning - lock try", "tuning - locked", "unlocked",
+      "tuning - stop", "learning",       "tuning - prepare",  "learning",        "",
+      "tuning - error", "tuning - wait", "tuning - phase",    "tuning - wait"};
+  return state < kTexts.size() ? kTexts[state] : "";
+}
+
+bool TReadVXFrame::Decode(const std::uint8_t* frameBuffer, int frameBufferSize,
+                          int& decodedBytesCount) {
+  decodedBytesCount = 0;
+  if (frameBufferSize < kControllerFrameLength) return false;
+  FFrame = frameBuffer;
+  decodedBytesCount = ReadFrame(FFrame[1]);
+  FFrame = nullptr;
+  return true;
+}
+
+bool TReadVXFrame::CheckFrameSum(std::uint16_t checkByte) const {
+  return checkByte == ChecksumByte(FFrame[0], FFrame[1], FFrame[2], FFrame[3]);
+}
+
+int TReadVXFrame::ReadFrame(std::uint8_t code) {
+  if (!CheckFrameSum(FFrame[4])) {
+    delivery_.Queue([&handler = handler_] { handler.ChecksumError(); });
+    return kControllerFrameLength;
+  }
+  const MessageRoute* route = FindRoute(code);
+  if (route == nullptr) return kControllerFrameLength;
+  const Payload payload{FFrame[2], FFrame[3]};
+  auto work = [&handler = handler_, act = route->act, payload] { act(handler, payload); };
+  if (route->delivery == Delivery::synchronised) {
+    delivery_.Synchronize(std::move(work));
+  } else {
+    delivery_.Queue(std::move(work));
+  }
+  return kControllerFrameLength;
+}
+
+TReadVXFrameThread::TReadVXFrameThread(TByteSource& source, TControllerMessageHandler& handler,
+                                       platform::UiThreadPoster& poster)
+    : TFrameReaderThread(source, kControllerFamily.incomingSync),
+      poster_(poster),
+      decoder_(handler, *this) {
+  Start([this](const std::uint8_t* frame, int size, int& consumed) {
+    return decoder_.Decode(frame, size, consumed);
+  });
+}
+
+TReadVXFrameThread::~TReadVXFrameThread() { Stop(); }
+
+void TReadVXFrameThread::Queue(std::function<void()> work) { poster_.post(std::move(work)); }
+
+void TReadVXFrameThread::Synchronize(std::function<void()> work) {
+  struct Handshake {
+    std::mutex mutex;
+    std::condition_variable done;
+    bool ran = false;
+  };
+  auto handshake = std::make_shared<Handshake>();
+  poster_.post([handshake, work = std::move(work)] {
+    work();
+    std::lock_guard lock(handshake->mutex);
+    handshake->ran = true;
+    handshake->done.notify_all();
+  });
+  // The user-interface thread may itself be waiting for this reader to end; a stop request
+  // therefore releases the wait (the posted work still runs later, or is dropped with the
+  // window).
+  std::unique_lock lock(handshake->mutex);
+  while (!handshake->ran && !Terminated()) {
+    handshake->done.wait_for(lock, std::chrono::milliseconds(5));
+  }
+}
+
+void TReadVXFrameThread::Queue(const TSyncProc1P& proc, Cardinal p1) {
+  Queue(std::function<void()>([proc, p1] { proc(p1); }));
+}
+void TReadVXFrameThread::Queue(const TSyncProc2P& proc, Cardinal p1, Cardinal p2) {
+  Queue(std::function<void()>([proc, p1, p2] { proc(p1, p2); }));
+}
+void TReadVXFrameThread::Synchronize(const TSyncProc1P& proc, Cardinal p1) {
+  Synchronize(std::function<void()>([proc, p1] { proc(p1); }));
+}
+void TReadVXFrameThread::Synchronize(const TSyncProc2P& proc, Cardinal p1, Cardinal p2) {
+  Synchronize(std::function<void()>([proc, p1, p2] { proc(p1, p2); }));
+}
+
+namespace controller_commands {
+
+namespace {
+// Truncates toward zero. Values come from fields with at most one decimal, so a product such as
+// 15.3 x 10 that lands a hair below a whole number is first brought back to it.
+long long Truncate(double value) {
+  if (!std::isfinite(value)) return 0;
+  const double nearest = std::round(value);
+  if (std::fabs(value - nearest) < 1e-9 * std::max(1.0, std::fabs(value))) return static_cast<long long>(nearest);
+  return static_cast<long long>(std::trunc(value));
+}
+}  // namespace
+
+TControllerCommand Word(std::uint8_t code, double value) {
+  const auto bits = static_cast<std::uint16_t>(static_cast<unsigned long long>(Truncate(value)));
+  return {code, static_cast<std::uint8_t>(bits >> 8), static_cast<std::uint8_t>(bits & 0xFF)};
+}
+
+TControllerCommand Byte(std::uint8_t code, double value) {
+  const auto bits = static_cast<std::uint8_t>(static_cast<unsigned long long>(Truncate(value)));
+  return {code, 0, bits};
+}
+
+std::vector<TControllerCommand> Connected() { return {{69, 0, 0}, {71, 0, 0}, {75, 0, 0}}; }
+
+std::vector<TControllerCommand> Read() {
+  return {{53, 0, 0}, {55, 0, 0}, {57, 0, 0}, {59, 0, 0}, {61, 0, 0},
+          {63, 0, 0}, {65, 0, 0}, {67, 0, 0}, {69, 0, 0}, {77, 0, 0}};
+}
+
+std::vector<TControllerCommand> Set(const TControllerParameters& v) {
+  return {Word(54, v.phase), Byte(56, v.delay), Word(58, v.pathGain), Byte(60, v.cft * 10),
+          Byte(62, v.p),     Byte(64, v.i),     Byte(66, v.d),        Byte(68, v.pidGain),
+          Word(70, v.peaksMask), Byte(78, v.setPoint)};
+}
+
+std::vector<TControllerCommand> Start(bool automatic, int peakNumber) {
+  std::vector<TControllerCommand> commands{{32, 0, 1}, {33, 0, 1}};
+  commands.push_back(automatic ? Byte(34, peakNumber) : TControllerCommand{35, 0, 1});
+  return commands;
+}
+
+TControllerCommand Lock() { return {36, 0, 0}; }
+TControllerCommand ScopeScale(int scale) { return Byte(72, scale); }
+TControllerCommand Hide() { return {69, 0, 0}; }
+
+void Send(TFrameSink& sink, const TControllerCommand& command) {
+  controller::SendFrame(sink, command.code, command.b2, command.b3);
+}
+
+void Send(TFrameSink& sink, const std::vector<TControllerCommand>& commands) {
+  for (const auto& command : commands) Send(sink, command);
+}
+
+}  // namespace controller_commands
+
+}  // namespace devicelink

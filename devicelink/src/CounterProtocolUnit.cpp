@@ -1,0 +1,122 @@
+#include "devicelink/CounterProtocolUnit.h"
+
+#include "devicelink/DeviceFamilyUnit.h"
+#include "devicelink/FrameCheckUnit.h"
+#include "devicelink/SendFrameUnit.h"
+
+namespace devicelink {
+
+bool TReadZRFrame::Decode(const std::uint8_t* frameBuffer, int frameBufferSize,
+                          int& decodedBytesCount) {
+  decodedBytesCount = 0;
+  if (frameBufferSize < kCounterFrameLength) return false;
+  FFrame = frameBuffer;
+  const std::uint8_t type = FFrame[1];
+  int consumed = kCounterFrameLength;
+  if (type == kStatusFrame || type == kSampleFrame) consumed = ReadFrame(type);
+  FFrame = nullptr;
+  decodedBytesCount = consumed;
+  return true;
+}
+
+int TReadZRFrame::ReadFrame(std::uint8_t frameType) {
+  if (frameType == kStatusFrame) ReadStatus();
+  if (frameType == kSampleFrame) ReadSample();
+  return kCounterFrameLength;
+}
+
+bool TReadZRFrame::CheckCRC(std::uint16_t crc) const {
+  return Crc16Arc(FFrame + 2, 5) == crc;
+}
+
+void TReadZRFrame::ReadStatus() {
+  const Cardinal power = Cardinal{FFrame[2]} * 256 + FFrame[3];
+  const Cardinal extclock = FFrame[5];
+  link_.WatchDog.fetch_add(1);
+  link_.poster.post([update = link_.UpdatePowerAndClock, power, extclock] {
+    if (update) update(power, extclock);
+  });
+}
+
+void TReadZRFrame::ReadSample() {
+  const std::uint8_t status = FFrame[2];
+  if (status == 0 || status > 8) return;
+  const Cardinal sample = (Cardinal{FFrame[3]} << 24) | (Cardinal{FFrame[4]} << 16) |
+                          (Cardinal{FFrame[5]} << 8) | Cardinal{FFrame[6]};
+  if (link_.rules.checkCrc) {
+    const std::uint16_t stored = static_cast<std::uint16_t>(FFrame[7] | (FFrame[8] << 8));
+    if (!CheckCRC(stored)) {
+      link_.poster.post([notice = link_.CRCErrorNotice] {
+        if (notice) notice();
+      });
+      return;
+    }
+  }
+  if (!Push(sample) && !link_.rules.pushTimeout) return;  // only a stopping reader drops here
+  link_.poster.post([update = link_.UpdateData] {
+    if (update) update();
+  });
+}
+
+bool TReadZRFrame::Push(Cardinal sample) {
+  if (link_.rules.pushTimeout) {
+    return link_.DataQueue.push(sample, *link_.rules.pushTimeout) == TDataQueue::Result::ok;
+  }
+  // Waits until there is room, but never past a request to stop the reader.
+  while (stopRequested_ == nullptr || !stopRequested_->load()) {
+    const auto result = link_.DataQueue.push(sample, std::chrono::milliseconds(20));
+    if (result == TDataQueue::Result::ok) return true;
+    if (result == TDataQueue::Result::shutdown) return false;
+  }
+  return false;
+}
+
+TReadZRFrameThread::TReadZRFrameThread(TByteSource& source, TCounterLink link)
+    : TFrameReaderThread(source, kCounterFamily.incomingSync),
+      link_(std::move(link)),
+      decoder_(link_, &TerminationFlag()) {
+  Start([this](const std::uint8_t* frame, int size, int& consumed) {
+    return decoder_.Decode(frame, size, consumed);
+  });
+}
+
+TReadZRFrameThread::~TReadZRFrameThread() { Stop(); }
+
+std::optional<Cardinal> PopSample(TDataQueue& queue, const TSampleRules& rules) {
+  if (rules.popTimeout) return queue.pop(*rules.popTimeout);
+  return queue.tryPop();
+}
+
+void DrainDataQueue(TDataQueue& queue) {
+  while (queue.totalItemsPushed() != queue.totalItemsPopped()) {
+    if (!queue.tryPop()) break;
+  }
+}
+
+namespace counter_commands {
+
+std::vector<TRegisterWrite> KelvornConnected() { return {{1, 3, 0}, {2, 0x00, 0x01}}; }
+
+std::vector<TRegisterWrite> StavrikConnected() {
+  return {{1, 3, 0}, {2, 0x00, 0x01}, {1, 4, 0}, {2, 0xFF, 0xFF}};
+}
+
+std::vector<TRegisterWrite> Start(bool useExternalClock, TFrequencyRange range) {
+  const std::uint8_t clock = useExternalClock ? 2 : 1;
+  const std::uint8_t rangeCode = range == TFrequencyRange::HF ? kRangeHF : kRangeLF;
+  return {{7, clock, 0}, {3, rangeCode, 0}, {4, 1, 0}, {1, 4, 0}, {2, 0xFF, 0xFF}};
+}
+
+std::vector<TRegisterWrite> StavrikResumeSampling() { return {{1, 4, 0}, {2, 0xFF, 0xFF}}; }
+
+void Send(TFrameSink& sink, const TRegisterWrite& write) {
+  counter::SendFrame(sink, write.register_, write.value1, write.value2);
+}
+
+void Send(TFrameSink& sink, const std::vector<TRegisterWrite>& writes) {
+  for (const auto& write : writes) Send(sink, write);
+}
+
+}  // namespace counter_commands
+
+}  // namespace devicelink

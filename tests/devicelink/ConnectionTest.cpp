@@ -1,0 +1,211 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <thread>
+
+#include "devicelink/ConnectionUnit.h"
+
+using namespace devicelink;
+using namespace std::chrono_literals;
+
+namespace {
+
+// A physical layer over a shared, scripted device table.
+struct FakeBus {
+  std::vector<std::string> descriptions;
+  bool listingFails = false;
+  bool openFails = false;
+  int opens = 0;
+  int closes = 0;
+  int resets = 0;
+  std::atomic<int> openHandles{0};
+};
+
+class FakePhy : public TPhyLayer {
+ public:
+  explicit FakePhy(FakeBus& bus) : bus_(bus) {}
+  TConnectionError IOEnumDevices(TDevicesIDList& list) override {
+    if (bus_.listingFails) return TConnectionError::_error;
+    for (const auto& d : bus_.descriptions) {
+      list.Add(std::make_unique<TDeviceID>(TConnectionType::_usb, d, 111111, "", ""));
+    }
+    return TConnectionError::_ok;
+  }
+  TConnectionError IOConnect(const TDeviceID& id) override {
+    for (const auto& d : bus_.descriptions) {
+      if (!bus_.openFails && d.find(id.fullName) != std::string::npos) {
+        ++bus_.opens;
+        open_ = true;
+        opened = d;
+        return TConnectionError::_ok;
+      }
+    }
+    return TConnectionError::_error;
+  }
+  TConnectionError IODisconnect() override {
+    if (open_) ++bus_.closes;
+    open_ = false;
+    return TConnectionError::_ok;
+  }
+  TConnectionError IOReset() override {
+    ++bus_.resets;
+    return TConnectionError::_ok;
+  }
+  TConnectionError IOWrite(const void*, Cardinal& size) override {
+    if (!open_) size = 0;
+    return open_ ? TConnectionError::_ok : TConnectionError::_error;
+  }
+  TConnectionError IORead(void*, Cardinal& size) override {
+    size = 0;
+    return open_ ? TConnectionError::_ok : TConnectionError::_error;
+  }
+  TConnectionError IOGetReadDataCount(Cardinal& size) override {
+    size = 0;
+    if (slowPoll) {
+      inPoll = true;
+      std::this_thread::sleep_for(30ms);
+    }
+    return open_ ? TConnectionError::_ok : TConnectionError::_error;
+  }
+  std::string IOGetDriverVersion() override { return "FTDI dll version: 197141"; }
+
+  std::string opened;
+  std::atomic<bool> slowPoll{false};
+  std::atomic<bool> inPoll{false};
+
+ private:
+  FakeBus& bus_;
+  std::atomic<bool> open_{false};
+};
+
+struct Fixture {
+  FakeBus bus;
+  FakePhy* own = nullptr;  // the connection's own layer, once created
+  int created = 0;
+  TConnection connection{[this] {
+    ++created;
+    auto phy = std::make_unique<FakePhy>(bus);
+    if (created == 1 || own == nullptr) own = phy.get();
+    return phy;
+  }};
+  std::vector<std::string> Search() {
+    own = nullptr;
+    std::vector<std::string> names;
+    connection.GetAvailableDevices(names);
+    return names;
+  }
+};
+
+}  // namespace
+
+TEST(DeviceIdentity, AssignCopiesAllFieldsByValue) {
+  TDeviceID source(TConnectionType::_usb, "ZR-4400", 111111, "radio", "addr");
+  TDeviceID target;
+  target.Assign(source);
+  EXPECT_EQ(target, source);
+  source.fullName = "changed";
+  EXPECT_EQ(target.fullName, "ZR-4400");
+
+  TDevicesIDList list;
+  list.Add(std::make_unique<TDeviceID>(TConnectionType::_usb, "A", 1, "", ""));
+  list.Add(std::make_unique<TDeviceID>(TConnectionType::_usb, "B", 2, "", ""));
+  std::vector<std::string> names{"X"};
+  list.DevicesListToStringList(names);
+  EXPECT_EQ(names, (std::vector<std::string>{"X", "A", "B"}));
+  TDeviceID kept;
+  kept.Assign(list[1]);
+  list.Clear();
+  EXPECT_EQ(list.Count(), 0u);
+  EXPECT_EQ(kept.fullName, "B");
+}
+
+TEST(Connection, SearchSelectConnectDisconnect) {
+  Fixture f;
+  EXPECT_TRUE(f.Search().empty());
+  EXPECT_TRUE(f.Search().empty());
+  EXPECT_EQ(f.connection.Error(), TConnectionError::_ok);
+
+  f.bus.descriptions = {"ZR-4400", "ZR-4400 B"};
+  EXPECT_EQ(f.Search(), (std::vector<std::string>{"ZR-4400", "ZR-4400 B"}));
+  EXPECT_FALSE(f.connection.Connect());  // nothing selected yet
+  f.connection.SetDeviceID("ZR-4400 B");
+  f.connection.SetDeviceID("not found");  // keeps the previous selection
+  EXPECT_EQ(f.connection.DeviceID().fullName, "ZR-4400 B");
+  ASSERT_TRUE(f.connection.Connect());
+  EXPECT_TRUE(f.connection.Connected());
+  EXPECT_EQ(f.bus.opens, 1);
+
+  // Connecting again while the device answers does not reopen it.
+  EXPECT_TRUE(f.connection.Connect());
+  EXPECT_EQ(f.bus.opens, 1);
+
+  EXPECT_TRUE(f.connection.Disconnect());
+  EXPECT_FALSE(f.connection.Connected());
+  EXPECT_TRUE(f.connection.Disconnect());
+  EXPECT_EQ(f.connection.Error(), TConnectionError::_ok);
+  EXPECT_EQ(f.bus.closes, 1);
+}
+
+TEST(Connection, FailuresAreRecordedNotThrown) {
+  Fixture f;
+  f.bus.listingFails = true;
+  f.Search();
+  EXPECT_EQ(f.connection.Error(), TConnectionError::_error);
+
+  f.bus.listingFails = false;
+  f.bus.descriptions = {"ZR-4400"};
+  f.Search();
+  f.connection.SetDeviceID("ZR-4400");
+  f.bus.openFails = true;
+  EXPECT_FALSE(f.connection.Connect());
+  EXPECT_FALSE(f.connection.Connected());
+  EXPECT_EQ(f.connection.Error(), TConnectionError::_error);
+
+  // Moving bytes while disconnected: false, _error, counts as specified.
+  std::uint8_t buffer[4] = {};
+  Cardinal size = 4;
+  EXPECT_FALSE(f.connection.Send(buffer, size));
+  EXPECT_EQ(size, 4u);
+  EXPECT_FALSE(f.connection.Read(buffer, size));
+  EXPECT_EQ(size, 0u);
+  size = 7;
+  EXPECT_FALSE(f.connection.GetReadDataCount(size));
+  EXPECT_EQ(size, 0u);
+  EXPECT_EQ(f.connection.Error(), TConnectionError::_error);
+}
+
+TEST(Connection, ReconnectNeedsAnOpenedLayer) {
+  Fixture f;
+  EXPECT_FALSE(f.connection.Reconnect());
+  EXPECT_EQ(f.bus.resets, 0);
+  EXPECT_EQ(f.connection.GetDriverVersion(), "");
+
+  f.bus.descriptions = {"ZR-4400"};
+  f.Search();
+  f.connection.SetDeviceID("ZR-4400");
+  ASSERT_TRUE(f.connection.Connect());
+  f.connection.SetReconnectDelayMs(1);
+  EXPECT_TRUE(f.connection.Reconnect());
+  EXPECT_EQ(f.bus.resets, 1);
+  EXPECT_EQ(f.bus.opens, 2);
+  EXPECT_EQ(f.connection.GetDriverVersion(), "FTDI dll version: 197141");
+}
+
+TEST(Connection, DisconnectWaitsForAPollInProgress) {
+  Fixture f;
+  f.bus.descriptions = {"ZR-4400"};
+  f.Search();
+  f.connection.SetDeviceID("ZR-4400");
+  ASSERT_TRUE(f.connection.Connect());
+  f.own->slowPoll = true;
+  auto poll = std::async(std::launch::async, [&] {
+    Cardinal size = 0;
+    return f.connection.GetReadDataCount(size);
+  });
+  while (!f.own->inPoll) std::this_thread::sleep_for(1ms);
+  EXPECT_TRUE(f.connection.Disconnect());
+  EXPECT_TRUE(poll.get());  // the poll finished on the open device before it was closed
+  Cardinal size = 0;
+  EXPECT_FALSE(f.connection.GetReadDataCount(size));
+}

@@ -1,0 +1,202 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "ByteHelpers.h"
+#include "devicelink/ControllerProtocolUnit.h"
+#include "devicelink/FrameCheckUnit.h"
+#include "devicelink/SendFrameUnit.h"
+
+using namespace devicelink;
+using ::testing::_;
+using ::testing::DoubleEq;
+using ::testing::StrictMock;
+
+namespace {
+
+class MockHandler : public TControllerMessageHandler {
+ public:
+  MOCK_METHOD(void, AddScopePoint, (int), (override));
+  MOCK_METHOD(void, UpdateTuningState, (Cardinal, Cardinal), (override));
+  MOCK_METHOD(void, UpdateTuningMirror, (Cardinal), (override));
+  MOCK_METHOD(void, UpdateStabilizationMirror, (Cardinal), (override));
+  MOCK_METHOD(void, HandleEvent, (Cardinal, Cardinal), (override));
+  MOCK_METHOD(void, UpdateCFTTemperature, (double), (override));
+  MOCK_METHOD(void, UpdateRTTemperature, (double), (override));
+  MOCK_METHOD(void, UpdatePhase, (Cardinal), (override));
+  MOCK_METHOD(void, UpdateDelay, (Cardinal), (override));
+  MOCK_METHOD(void, UpdatePathGain, (Cardinal), (override));
+  MOCK_METHOD(void, UpdateCFTSetting, (double), (override));
+  MOCK_METHOD(void, UpdateP, (Cardinal), (override));
+  MOCK_METHOD(void, UpdateI, (Cardinal), (override));
+  MOCK_METHOD(void, UpdateD, (Cardinal), (override));
+  MOCK_METHOD(void, UpdatePIDGain, (Cardinal), (override));
+  MOCK_METHOD(void, ExpectedPeaks, (Cardinal), (override));
+  MOCK_METHOD(void, UpdateScopeScale, (Cardinal), (override));
+  MOCK_METHOD(void, UpdateSetPoint, (int), (override));
+  MOCK_METHOD(void, ChecksumError, (), (override));
+};
+
+// Runs queued and synchronised work at once and records which way each came.
+class RecordingDelivery : public TControllerDelivery {
+ public:
+  void Queue(std::function<void()> work) override {
+    ways.push_back('Q');
+    work();
+  }
+  void Synchronize(std::function<void()> work) override {
+    ways.push_back('S');
+    work();
+  }
+  std::string ways;
+};
+
+// A valid frame from the controller with the given code and payload bytes.
+Bytes Message(std::uint8_t code, std::uint8_t b2, std::uint8_t b3) {
+  return {0xAA, code, b2, b3, ChecksumByte(0xAA, code, b2, b3)};
+}
+
+struct Fixture {
+  StrictMock<MockHandler> handler;
+  RecordingDelivery delivery;
+  TReadVXFrame decoder{handler, delivery};
+  int Feed(const Bytes& frame) {
+    int consumed = -1;
+    EXPECT_TRUE(decoder.Decode(frame.data(), static_cast<int>(frame.size()), consumed));
+    return consumed;
+  }
+};
+
+}  // namespace
+
+TEST(ControllerProtocol, WorkedFramesAndCheckErrors) {
+  Fixture f;
+  EXPECT_CALL(f.handler, UpdateCFTTemperature(DoubleEq(30.0)));
+  EXPECT_EQ(f.Feed(Hex("AA 08 2C 01 21")), 5);
+  EXPECT_CALL(f.handler, ExpectedPeaks(16383u));
+  f.Feed(Hex("AA 45 FF 3F D3"));
+  EXPECT_CALL(f.handler, ChecksumError()).Times(2);
+  EXPECT_EQ(f.Feed(Hex("AA 08 2C 01 20")), 5);
+  f.Feed(Hex("AA 45 FF 3F D4"));
+  EXPECT_EQ(f.delivery.ways, "QQQQ");
+}
+
+TEST(ControllerProtocol, TooFewBytesWaitForMore) {
+  Fixture f;
+  const Bytes part = Hex("AA 08 2C 01");
+  int consumed = -1;
+  EXPECT_FALSE(f.decoder.Decode(part.data(), 4, consumed));
+  EXPECT_EQ(consumed, 0);
+}
+
+TEST(ControllerProtocol, EveryMessageReachesItsHandlerConverted) {
+  Fixture f;
+  ::testing::InSequence order;
+  EXPECT_CALL(f.handler, AddScopePoint(0));
+  EXPECT_CALL(f.handler, AddScopePoint(-157));
+  EXPECT_CALL(f.handler, AddScopePoint(96));
+  EXPECT_CALL(f.handler, AddScopePoint(-96));
+  EXPECT_CALL(f.handler, UpdateTuningState(8u, 7u));
+  EXPECT_CALL(f.handler, UpdateTuningMirror(55u));
+  EXPECT_CALL(f.handler, UpdateStabilizationMirror(45u));
+  EXPECT_CALL(f.handler, HandleEvent(1u, 4u));
+  EXPECT_CALL(f.handler, UpdateRTTemperature(DoubleEq(23.1)));
+  EXPECT_CALL(f.handler, UpdatePhase(300u));
+  EXPECT_CALL(f.handler, UpdateDelay(20u));
+  EXPECT_CALL(f.handler, UpdatePathGain(1500u));
+  EXPECT_CALL(f.handler, UpdateCFTSetting(DoubleEq(15.3)));
+  EXPECT_CALL(f.handler, UpdateP(10u));
+  EXPECT_CALL(f.handler, UpdateI(65535u));
+  EXPECT_CALL(f.handler, UpdateD(30u));
+  EXPECT_CALL(f.handler, UpdatePIDGain(200u));
+  EXPECT_CALL(f.handler, UpdateScopeScale(6u));
+  EXPECT_CALL(f.handler, UpdateSetPoint(-5));
+  EXPECT_CALL(f.handler, UpdateSetPoint(20));
+  const Bytes frames[] = {Message(1, 98, 0),    Message(1, 255, 0),   Message(1, 2, 0),
+                          Message(1, 194, 0),   Message(3, 8, 7),     Message(4, 55, 9),
+                          Message(5, 45, 0),    Message(6, 1, 4),     Message(9, 231, 0),
+                          Message(53, 0x2C, 1), Message(55, 20, 0),   Message(57, 0xDC, 5),
+                          Message(59, 153, 0),  Message(61, 10, 0),   Message(63, 0xFF, 0xFF),
+                          Message(65, 30, 0),   Message(67, 200, 0),  Message(71, 6, 0),
+                          Message(77, 0xFB, 0), Message(77, 0x14, 0xFF)};
+  for (const auto& frame : frames) EXPECT_EQ(f.Feed(frame), 5);
+  EXPECT_EQ(f.delivery.ways, "SSSSSQQQQQQQQQQQQQQQ");
+}
+
+TEST(ControllerProtocol, UnknownAndUnusedCodesHaveNoEffect) {
+  Fixture f;  // a strict mock: any call fails the test
+  for (std::uint8_t code : {2, 7, 10, 54, 73, 75, 200}) EXPECT_EQ(f.Feed(Message(code, 1, 2)), 5);
+  EXPECT_EQ(f.delivery.ways, "");
+}
+
+TEST(ControllerProtocol, TuningStateTexts) {
+  const std::pair<Cardinal, const char*> cases[] = {
+      {0, "after reset"},     {1, "tuning - start"}, {2, "tuning - lock try"},
+      {3, "tuning - locked"}, {4, "unlocked"},       {5, "tuning - stop"},
+      {6, "learning"},        {7, "tuning - prepare"}, {8, "learning"},
+      {9, ""},                {10, "tuning - error"}, {11, "tuning - wait"},
+      {12, "tuning - phase"}, {13, "tuning - wait"},  {14, ""}, {255, ""}};
+  for (const auto& [state, text] : cases) EXPECT_EQ(TuningStateText(state), text) << state;
+}
+
+namespace {
+class RecordingSink : public TFrameSink {
+ public:
+  bool Send(const void* bufor, Cardinal& size) override {
+    const auto* bytes = static_cast<const std::uint8_t*>(bufor);
+    frames.emplace_back(bytes, bytes + size);
+    return true;
+  }
+  std::vector<Bytes> frames;
+};
+
+std::vector<Bytes> Sent(const std::vector<TControllerCommand>& commands) {
+  RecordingSink sink;
+  controller_commands::Send(sink, commands);
+  return sink.frames;
+}
+}  // namespace
+
+TEST(ControllerCommands, FixedRequestsOnTheWire) {
+  EXPECT_EQ(Sent(controller_commands::Connected()),
+            (std::vector<Bytes>{Hex("BB 45 00 00 00"), Hex("BB 47 00 00 FE"), Hex("BB 4B 00 00 FA")}));
+  EXPECT_EQ(Sent(controller_commands::Read()),
+            (std::vector<Bytes>{Hex("BB 35 00 00 10"), Hex("BB 37 00 00 0E"), Hex("BB 39 00 00 0C"),
+                                Hex("BB 3B 00 00 0A"), Hex("BB 3D 00 00 08"), Hex("BB 3F 00 00 06"),
+                                Hex("BB 41 00 00 04"), Hex("BB 43 00 00 02"), Hex("BB 45 00 00 00"),
+                                Hex("BB 4D 00 00 F8")}));
+  EXPECT_EQ(Sent(controller_commands::Start(false, 3)),
+            (std::vector<Bytes>{Hex("BB 20 00 01 24"), Hex("BB 21 00 01 23"), Hex("BB 23 00 01 21")}));
+  EXPECT_EQ(Sent(controller_commands::Start(true, 14)).back(), Hex("BB 22 00 0E 15"));
+  EXPECT_EQ(Sent({controller_commands::Lock()}), std::vector<Bytes>{Hex("BB 24 00 00 21")});
+  EXPECT_EQ(Sent({controller_commands::ScopeScale(6)}), std::vector<Bytes>{Hex("BB 48 00 06 F7")});
+}
+
+TEST(ControllerCommands, SetTruncatesAndKeepsLowBits) {
+  TControllerParameters p;
+  p.phase = 300;
+  p.delay = 20;
+  p.pathGain = 1500;
+  p.cft = 15.3;
+  p.p = 10;
+  p.i = 20;
+  p.d = 30;
+  p.pidGain = 200;
+  p.peaksMask = 0x38;
+  p.setPoint = -5;
+  using C = TControllerCommand;
+  EXPECT_EQ(controller_commands::Set(p),
+            (std::vector<C>{{54, 0x01, 0x2C}, {56, 0, 0x14}, {58, 0x05, 0xDC}, {60, 0, 0x99},
+                            {62, 0, 0x0A}, {64, 0, 0x14}, {66, 0, 0x1E}, {68, 0, 0xC8},
+                            {70, 0, 0x38}, {78, 0, 0xFB}}));
+  const auto frames = Sent(controller_commands::Set(p));
+  EXPECT_EQ(frames.front(), Hex("BB 36 01 2C E2"));
+  EXPECT_EQ(frames.back(), Hex("BB 4E 00 FB FC"));
+
+  // Truncation toward zero, then only the low bits travel.
+  EXPECT_EQ(controller_commands::Byte(62, 300.9), (C{62, 0, 0x2C}));
+  EXPECT_EQ(controller_commands::Byte(78, -0.7), (C{78, 0, 0x00}));
+  EXPECT_EQ(controller_commands::Byte(78, -20.9), (C{78, 0, 0xEC}));
+  EXPECT_EQ(controller_commands::Word(58, 70000.5), (C{58, 0x11, 0x70}));
+  EXPECT_EQ(controller_commands::Byte(60, 25.3 * 10), (C{60, 0, 253}));
+  EXPECT_EQ(controller_commands::Byte(60, 0.7 * 10), (C{60, 0, 7}));
+}

@@ -1,0 +1,214 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <mutex>
+#include <thread>
+
+#include "ByteHelpers.h"
+#include "ManualPoster.h"
+#include "devicelink/ControllerProtocolUnit.h"
+#include "devicelink/CounterProtocolUnit.h"
+#include "devicelink/FrameCheckUnit.h"
+
+using namespace devicelink;
+using namespace std::chrono_literals;
+
+namespace {
+
+// A device as the reader sees it: bytes arrive in chunks, one chunk per poll at most.
+class ScriptedSource : public TByteSource {
+ public:
+  void Arrive(const Bytes& bytes) {
+    std::lock_guard lock(mutex_);
+    waiting_.insert(waiting_.end(), bytes.begin(), bytes.end());
+  }
+  void Unplug() { unplugged_ = true; }
+  int polls() const { return polls_.load(); }
+
+  bool GetReadDataCount(Cardinal& size) override {
+    ++polls_;
+    std::lock_guard lock(mutex_);
+    size = unplugged_ ? 0 : static_cast<Cardinal>(waiting_.size());
+    return !unplugged_;
+  }
+  bool Read(void* bufor, Cardinal& size) override {
+    std::lock_guard lock(mutex_);
+    if (unplugged_) {
+      size = 0;
+      return false;
+    }
+    size = std::min<Cardinal>(size, static_cast<Cardinal>(waiting_.size()));
+    std::copy_n(waiting_.begin(), size, static_cast<std::uint8_t*>(bufor));
+    waiting_.erase(waiting_.begin(), waiting_.begin() + size);
+    return true;
+  }
+  std::size_t Waiting() {
+    std::lock_guard lock(mutex_);
+    return waiting_.size();
+  }
+
+ private:
+  std::mutex mutex_;
+  Bytes waiting_;
+  std::atomic<bool> unplugged_{false};
+  std::atomic<int> polls_{0};
+};
+
+Bytes SampleFrame(Cardinal sample) {
+  Bytes f{0xAA, 0xD3, 0x01, static_cast<std::uint8_t>(sample >> 24),
+          static_cast<std::uint8_t>(sample >> 16), static_cast<std::uint8_t>(sample >> 8),
+          static_cast<std::uint8_t>(sample), 0, 0};
+  const auto crc = Crc16Arc(f.data() + 2, 5);
+  f[7] = crc & 0xFF;
+  f[8] = crc >> 8;
+  return f;
+}
+
+template <typename Predicate>
+bool WaitUntil(Predicate predicate, std::chrono::milliseconds limit = 5000ms) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!predicate()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(1ms);
+  }
+  return true;
+}
+
+struct CounterSide {
+  TDataQueue DataQueue{kDataQueueCapacity};
+  std::atomic<std::int32_t> WatchDog{0};
+  ManualPoster poster;
+  std::atomic<int> updates{0};
+  TCounterLink Link() {
+    return {DataQueue, WatchDog, poster, nullptr, [this] { ++updates; }, nullptr,
+            kKelvornSampleRules};
+  }
+};
+
+}  // namespace
+
+TEST(ReaderThread, IdleDevicePollsWithoutPosting) {
+  ScriptedSource source;
+  CounterSide side;
+  TReadZRFrameThread reader(source, side.Link());
+  ASSERT_TRUE(WaitUntil([&] { return source.polls() >= 5; }));
+  EXPECT_FALSE(reader.Error);
+  EXPECT_EQ(side.poster.pendingCount(), 0u);
+}
+
+TEST(ReaderThread, SplitFrameDecodedOnceAfterSecondPart) {
+  ScriptedSource source;
+  CounterSide side;
+  TReadZRFrameThread reader(source, side.Link());
+  const Bytes frame = SampleFrame(80000000);
+  source.Arrive(Bytes(frame.begin(), frame.begin() + 5));
+  ASSERT_TRUE(WaitUntil([&] { return source.Waiting() == 0; }));
+  const int pollsAfterHead = source.polls();
+  ASSERT_TRUE(WaitUntil([&] { return source.polls() > pollsAfterHead + 2; }));
+  EXPECT_EQ(side.DataQueue.totalItemsPushed(), 0u);
+  source.Arrive(Bytes(frame.begin() + 5, frame.end()));
+  ASSERT_TRUE(WaitUntil([&] { return side.DataQueue.totalItemsPushed() == 1; }));
+  EXPECT_EQ(side.DataQueue.tryPop(), 80000000u);
+}
+
+TEST(ReaderThread, MoreThanBufferWaitingIsReadOverSeveralPolls) {
+  ScriptedSource source;
+  CounterSide side;
+  // 1200 status frames = 10800 bytes, more than the 9999-byte buffer holds.
+  Bytes burst;
+  for (int i = 0; i < 1200; ++i) burst = Concat(burst, Hex("AA C1 00 10 00 01 00 00 00"));
+  source.Arrive(burst);
+  TReadZRFrameThread reader(source, side.Link());
+  ASSERT_TRUE(WaitUntil([&] { return side.WatchDog.load() == 1200; }));
+  EXPECT_EQ(side.poster.pendingCount(), 1200u);
+}
+
+TEST(ReaderThread, UnplugSetsErrorUntilTerminated) {
+  ScriptedSource source;
+  CounterSide side;
+  TReadZRFrameThread reader(source, side.Link());
+  source.Unplug();
+  ASSERT_TRUE(WaitUntil([&] { return reader.Error.load(); }));
+  const int polls = source.polls();
+  ASSERT_TRUE(WaitUntil([&] { return source.polls() > polls + 3; }));
+  EXPECT_TRUE(reader.Error);
+}
+
+TEST(ReaderThread, StopsWhileDeviceKeepsSendingAndQueueIsFull) {
+  ScriptedSource source;
+  CounterSide side;
+  auto reader = std::make_unique<TReadZRFrameThread>(source, side.Link());
+  std::atomic<bool> sending{true};
+  std::thread device([&] {
+    while (sending) {
+      source.Arrive(SampleFrame(1000));
+      std::this_thread::sleep_for(1ms);
+    }
+  });
+  // Nobody pops: the queue fills and the reader waits in its push.
+  ASSERT_TRUE(WaitUntil([&] { return side.DataQueue.size() == kDataQueueCapacity; }));
+  const auto start = std::chrono::steady_clock::now();
+  reader.reset();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+  sending = false;
+  device.join();
+}
+
+namespace {
+class CountingHandler : public TControllerMessageHandler {
+ public:
+  std::atomic<int> scopePoints{0};
+  void AddScopePoint(int) override { ++scopePoints; }
+  void UpdateTuningState(Cardinal, Cardinal) override {}
+  void UpdateTuningMirror(Cardinal) override {}
+  void UpdateStabilizationMirror(Cardinal) override {}
+  void HandleEvent(Cardinal, Cardinal) override {}
+  void UpdateCFTTemperature(double) override {}
+  void UpdateRTTemperature(double) override {}
+  void UpdatePhase(Cardinal) override {}
+  void UpdateDelay(Cardinal) override {}
+  void UpdatePathGain(Cardinal) override {}
+  void UpdateCFTSetting(double) override {}
+  void UpdateP(Cardinal) override {}
+  void UpdateI(Cardinal) override {}
+  void UpdateD(Cardinal) override {}
+  void UpdatePIDGain(Cardinal) override {}
+  void ExpectedPeaks(Cardinal) override {}
+  void UpdateScopeScale(Cardinal) override {}
+  void UpdateSetPoint(int) override {}
+  void ChecksumError() override {}
+};
+}  // namespace
+
+TEST(ReaderThread, SynchronisedScopePointsWaitForTheUserInterface) {
+  ScriptedSource source;
+  CountingHandler handler;
+  ManualPoster poster;
+  TReadVXFrameThread reader(source, handler, poster);
+  const Bytes point{0xAA, 0x01, 50, 0, ChecksumByte(0xAA, 0x01, 50, 0)};
+  source.Arrive(Concat(point, point));
+  // The reader waits in the first synchronised call: only one is posted until it ran.
+  ASSERT_TRUE(WaitUntil([&] { return poster.pendingCount() == 1; }));
+  std::this_thread::sleep_for(20ms);
+  EXPECT_EQ(poster.pendingCount(), 1u);
+  // Running it releases the reader, which then posts the second point.
+  ASSERT_TRUE(WaitUntil([&] {
+    poster.runPending();
+    return handler.scopePoints.load() == 2;
+  }));
+}
+
+TEST(ReaderThread, StoppingReleasesAPendingSynchronisedCall) {
+  ScriptedSource source;
+  CountingHandler handler;
+  ManualPoster poster;
+  auto reader = std::make_unique<TReadVXFrameThread>(source, handler, poster);
+  source.Arrive({0xAA, 0x01, 50, 0, ChecksumByte(0xAA, 0x01, 50, 0)});
+  ASSERT_TRUE(WaitUntil([&] { return poster.pendingCount() == 1; }));
+  // The user-interface thread stops the reader without running its pending work first.
+  const auto start = std::chrono::steady_clock::now();
+  reader.reset();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+  poster.runPending();  // the posted point still arrives after the reader is gone
+  EXPECT_EQ(handler.scopePoints.load(), 1);
+}

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <optional>
 #include <system_error>
 
 namespace platform {
@@ -15,6 +17,29 @@ namespace {
 bool ownedByUser(const fs::path& path, struct stat& info) {
   if (::lstat(path.c_str(), &info) != 0) return false;
   return S_ISDIR(info.st_mode) && info.st_uid == ::geteuid();
+}
+
+bool newerThan(const timespec& a, const timespec& b, bool wholeSeconds) {
+  if (a.tv_sec != b.tv_sec || wholeSeconds) return a.tv_sec > b.tv_sec;
+  return a.tv_nsec > b.tv_nsec;
+}
+
+// The target of a live entry. An entry is stale when its target is gone, and also when the
+// target was created after the entry: pseudo-terminal numbers are reused, so the path of a
+// simulator that ended without removing its entry may by now name someone's terminal.
+std::optional<fs::path> liveTarget(const fs::path& link) {
+  struct stat linkInfo {};
+  if (::lstat(link.c_str(), &linkInfo) != 0 || !S_ISLNK(linkInfo.st_mode)) return std::nullopt;
+  std::error_code ec;
+  fs::path target = fs::read_symlink(link, ec);
+  if (ec || target.empty()) return std::nullopt;
+  if (target.is_relative()) target = link.parent_path() / target;
+  struct stat targetInfo {};
+  if (::stat(target.c_str(), &targetInfo) != 0) return std::nullopt;
+  // A folder on a file system without sub-second times compares whole seconds only.
+  const bool wholeSeconds = linkInfo.st_mtim.tv_nsec == 0;
+  if (newerThan(targetInfo.st_ctim, linkInfo.st_mtim, wholeSeconds)) return std::nullopt;
+  return target;
 }
 
 }  // namespace
@@ -45,8 +70,7 @@ bool VirtualDeviceRegistry::ensureDirectory() const {
 
 bool VirtualDeviceRegistry::isValidDescription(const std::string& description) {
   return !description.empty() && description.front() != '.' &&
-         description.find('/') == std::string::npos &&
-         description.find('\0') == std::string::npos;
+         description.find('/') == std::string::npos && description.find('\0') == std::string::npos;
 }
 
 std::vector<VirtualDeviceRegistry::Entry> VirtualDeviceRegistry::list() const {
@@ -54,12 +78,11 @@ std::vector<VirtualDeviceRegistry::Entry> VirtualDeviceRegistry::list() const {
   if (!isSafe()) return entries;
   std::error_code ec;
   for (fs::directory_iterator it(directory_, ec), end; !ec && it != end; it.increment(ec)) {
-    std::error_code linkError;
     const std::string name = it->path().filename().string();
-    if (name.front() == '.' || !it->is_symlink(linkError)) continue;  // skips unfinished entries
-    const fs::path target = fs::read_symlink(it->path(), linkError);
-    if (linkError || !fs::exists(target, linkError)) continue;
-    entries.push_back({name, target.string()});
+    if (name.empty() || name.front() == '.') continue;  // skips unfinished entries
+    const auto target = liveTarget(it->path());
+    if (!target) continue;
+    entries.push_back({name, target->string()});
   }
   std::sort(entries.begin(), entries.end(),
             [](const Entry& a, const Entry& b) { return a.description < b.description; });
@@ -96,9 +119,8 @@ void VirtualDeviceRegistry::removeStale() const {
   std::vector<fs::path> stale;
   for (fs::directory_iterator it(directory_, ec), end; !ec && it != end; it.increment(ec)) {
     std::error_code linkError;
-    if (!it->is_symlink(linkError)) continue;
-    const fs::path target = fs::read_symlink(it->path(), linkError);
-    if (!linkError && !fs::exists(target, linkError)) stale.push_back(it->path());
+    if (!it->is_symlink(linkError) || liveTarget(it->path())) continue;
+    stale.push_back(it->path());
   }
   for (const auto& path : stale) fs::remove(path, ec);
 }

@@ -12,8 +12,9 @@ namespace platform {
 // The folder is /run/user/<uid>/virtual-ftdi when /run/user/<uid> exists and belongs to the
 // user, else /tmp/virtual-ftdi-<uid>. It is created with mode 0700 and used only while it
 // belongs to the user and is not writable by others. An entry is a symbolic link named after
-// the device description whose target is the pseudo-terminal's path; entries whose target is
-// gone are ignored.
+// the device description whose target is the pseudo-terminal's path (a relative target is
+// taken from the folder). Entries whose target is gone are stale and ignored, and so are
+// entries whose target was created after them: pseudo-terminal numbers are reused.
 class VirtualDeviceRegistry {
  public:
   struct Entry {
@@ -40,7 +41,7 @@ class VirtualDeviceRegistry {
   // cannot be an entry name (empty, starting with ".", or containing "/").
   bool add(const std::string& description, const std::string& devicePath) const;
   void remove(const std::string& description) const;
-  // Removes entries whose target is gone.
+  // Removes stale entries.
   void removeStale() const;
 
   static bool isValidDescription(const std::string& description);

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+
+#include "platform/SerialBridgeDevices.h"
+
+namespace platform {
+
+enum class SerialBridgeStatus : std::uint32_t;
+
+// One open tty of the serial-bridge library.
+//
+// The tty is opened non-blocking and every wait is a poll() on the tty together with a wake-up
+// descriptor, so that close() ends waiting reads and writes at once and then waits for them to
+// leave before the descriptor is released. One reader and one writer may work at the same time;
+// configuration calls are serialised among themselves.
+class SerialBridgePort {
+ public:
+  // Opens and claims the device: raw 8N1, 9600 baud, no flow control.
+  static SerialBridgeStatus open(const SerialBridgeDevice& device,
+                                 std::shared_ptr<SerialBridgePort>& port);
+  ~SerialBridgePort();
+  SerialBridgePort(const SerialBridgePort&) = delete;
+  SerialBridgePort& operator=(const SerialBridgePort&) = delete;
+
+  SerialBridgeStatus setBaudRate(std::uint32_t baudRate);
+  SerialBridgeStatus setDataCharacteristics(std::uint8_t wordLength, std::uint8_t stopBits,
+                                            std::uint8_t parity);
+  // Both 0 (do not wait) until set.
+  SerialBridgeStatus setTimeouts(std::uint32_t readMs, std::uint32_t writeMs);
+  SerialBridgeStatus purge(std::uint32_t mask);
+  SerialBridgeStatus setLatencyTimer(std::uint8_t ms);
+  SerialBridgeStatus getQueueStatus(std::uint32_t& count);
+  SerialBridgeStatus read(void* buffer, std::uint32_t size, std::uint32_t& bytesRead);
+  SerialBridgeStatus write(const void* buffer, std::uint32_t size, std::uint32_t& bytesWritten);
+  SerialBridgeStatus cyclePort(const std::filesystem::path& devRoot);
+  SerialBridgeStatus close();
+
+ private:
+  class Use;
+  SerialBridgePort(SerialBridgeDevice device, int fd, int wakeFd);
+
+  bool enter();
+  void leave();
+  void release();
+  // Waits for `events` on the tty until `deadline`; ok when ready, ok with !ready at the
+  // deadline, an error when the tty hung up or the port is closing.
+  SerialBridgeStatus waitFor(short events, std::chrono::steady_clock::time_point deadline,
+                             bool& ready);
+
+  const SerialBridgeDevice device_;
+  int fd_;
+  int wakeFd_;
+  std::mutex mutex_;
+  std::condition_variable idle_;
+  int active_ = 0;
+  bool closed_ = false;
+  std::mutex configMutex_;
+  std::atomic<std::uint32_t> readTimeoutMs_{0};
+  std::atomic<std::uint32_t> writeTimeoutMs_{0};
+};
+
+}  // namespace platform

@@ -1,0 +1,97 @@
+// Wall time and peak resident memory of kelvorn-analyze on a sample file of 10 million samples
+// (a measurement of about 11.6 days). The file is written once into the temporary folder and
+// removed at the end unless --keep_file is given.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "kelvorn/SampleFileUnit.h"
+
+namespace {
+
+constexpr std::size_t kSampleCount = 10000000;
+
+std::filesystem::path SampleFilePath() {
+  return std::filesystem::temp_directory_path() / "kelvorn-analyze-bench-10M.dat";
+}
+
+bool WriteBigFile(const std::filesystem::path& path) {
+  std::mt19937_64 random(3);
+  std::uniform_int_distribution<int> scatter(-50, 50);
+  std::vector<double> samples(kSampleCount);
+  for (double& sample : samples) sample = 80000000.0 + scatter(random);
+  return kelvorn::WriteSampleFile(path, 632.8, kSampleCount / 10, samples).Ok();
+}
+
+// Runs the tool with its output thrown away; returns the child's peak RSS in KiB, or -1.
+long RunAnalyze(const std::filesystem::path& file) {
+  const pid_t child = fork();
+  if (child == 0) {
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, STDOUT_FILENO);
+    execl(KELVORN_ANALYZE_PATH, KELVORN_ANALYZE_PATH, file.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  if (child < 0 || wait4(child, &status, 0, &usage) != child) return -1;
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+  return usage.ru_maxrss;
+}
+
+void BM_AnalyzeTenMillionSamples(benchmark::State& state) {
+  const auto path = SampleFilePath();
+  if (!std::filesystem::exists(path) && !WriteBigFile(path)) {
+    state.SkipWithError("cannot write the sample file");
+    return;
+  }
+  long peak = 0;
+  for (auto _ : state) {
+    const long rss = RunAnalyze(path);
+    if (rss < 0) {
+      state.SkipWithError("kelvorn-analyze failed");
+      break;
+    }
+    peak = std::max(peak, rss);
+  }
+  state.counters["peak_rss_KiB"] = static_cast<double>(peak);
+  state.counters["file_MB"] = static_cast<double>(std::filesystem::file_size(path)) / 1e6;
+  state.counters["samples/s"] = benchmark::Counter(
+      static_cast<double>(state.iterations() * kSampleCount), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_AnalyzeTenMillionSamples)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool keep = false;
+  std::vector<char*> args;
+  for (int i = 0; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--keep_file") == 0) {
+      keep = true;
+    } else {
+      args.push_back(argv[i]);
+    }
+  }
+  int count = static_cast<int>(args.size());
+  benchmark::Initialize(&count, args.data());
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  if (keep) {
+    std::printf("sample file kept: %s\n", SampleFilePath().c_str());
+  } else {
+    std::filesystem::remove(SampleFilePath());
+  }
+  return 0;
+}

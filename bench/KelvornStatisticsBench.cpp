@@ -1,0 +1,97 @@
+// Throughput of the running statistics (every sample through all 130 averaging factors), of the
+// result computation and of the sample-file reader and writer.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "kelvorn/FormatUnit.h"
+#include "kelvorn/SampleFileUnit.h"
+#include "kelvorn/StatisticsUnit.h"
+
+namespace {
+
+std::vector<double> BeatSamples(std::size_t count) {
+  std::mt19937_64 random(1);
+  std::uniform_int_distribution<int> scatter(-50, 50);
+  std::vector<double> samples(count);
+  for (double& sample : samples) sample = 80000000.0 + scatter(random);
+  return samples;
+}
+
+void BM_FeedSample(benchmark::State& state) {
+  const std::vector<double> samples = BeatSamples(1 << 20);
+  kelvorn::TMeasurementStatistics stats;
+  for (auto _ : state) {
+    for (double sample : samples) stats.FeedSample(sample);
+    benchmark::DoNotOptimize(stats.AvgAllPointSum.data());
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(samples.size()));
+  state.counters["samples/s"] = benchmark::Counter(
+      static_cast<double>(state.iterations() * samples.size()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_FeedSample)->Unit(benchmark::kMillisecond);
+
+void BM_AppendSample(benchmark::State& state) {
+  const std::vector<double> samples = BeatSamples(1 << 20);
+  kelvorn::TMeasurementStatistics stats;
+  for (auto _ : state) {
+    state.PauseTiming();
+    stats.ClearMeasurement();
+    state.ResumeTiming();
+    for (double sample : samples) stats.AppendSample(sample);
+    benchmark::DoNotOptimize(stats.MeasurmentSeries.data());
+  }
+  state.counters["samples/s"] = benchmark::Counter(
+      static_cast<double>(state.iterations() * samples.size()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_AppendSample)->Unit(benchmark::kMillisecond);
+
+void BM_ComputeResults(benchmark::State& state) {
+  kelvorn::TMeasurementStatistics stats;
+  for (double sample : BeatSamples(100000)) stats.FeedSample(sample);
+  for (auto _ : state) {
+    stats.ComputeResults();
+    benchmark::DoNotOptimize(stats.AllanVariance.data());
+  }
+}
+BENCHMARK(BM_ComputeResults);
+
+void BM_GridTexts(benchmark::State& state) {
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(kelvorn::FormatGridAllanDeviation(2.98511e-15, '.'));
+    benchmark::DoNotOptimize(kelvorn::FormatGridMeanFreq(80000012.4, '.'));
+    benchmark::DoNotOptimize(kelvorn::FormatGridStdDeviation(1.41421356, '.'));
+  }
+}
+BENCHMARK(BM_GridTexts);
+
+void BM_SampleFileWriteRead(benchmark::State& state) {
+  const std::vector<double> samples = BeatSamples(1000000);
+  const auto path = std::filesystem::temp_directory_path() / "kelvorn-bench-samples.dat";
+  std::int64_t bytes = 0;
+  for (auto _ : state) {
+    if (!kelvorn::WriteSampleFile(path, 632.8, 100000, samples).Ok()) {
+      state.SkipWithError("write failed");
+      break;
+    }
+    kelvorn::TSampleFileData data;
+    if (!kelvorn::ReadSampleFile(path, data).Ok()) {
+      state.SkipWithError("read failed");
+      break;
+    }
+    bytes += static_cast<std::int64_t>(std::filesystem::file_size(path));
+  }
+  std::filesystem::remove(path);
+  state.SetBytesProcessed(2 * bytes);
+  state.counters["samples/s"] = benchmark::Counter(
+      static_cast<double>(state.iterations() * samples.size()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_SampleFileWriteRead)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

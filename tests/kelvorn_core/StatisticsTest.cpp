@@ -198,6 +198,19 @@ TEST(StatisticsTest, ThreeSecondMeasurementGivesRowsUpToFactorFifteen) {
   }
 }
 
+TEST(StatisticsTest, TwentyFiveSamplesGiveTwoGridRowsAndEightChartPoints) {
+  TMeasurementStatistics stats;
+  for (int k = 0; k < 25; ++k) stats.AppendSample(5000.0 + k % 4);
+  std::vector<std::int32_t> chartFactors;
+  for (std::size_t i = 0; i < kAvgFactorCount; ++i) {
+    if (stats.HasChartPoint(i)) chartFactors.push_back(stats.AvgList[i]);
+  }
+  EXPECT_EQ(chartFactors, (std::vector<std::int32_t>{1, 2, 3, 4, 5, 6, 7, 8}));
+  std::vector<bool> gridRows;
+  for (std::size_t i : kelvorn::kGridFactorIndexes) gridRows.push_back(stats.HasGridRow(i));
+  EXPECT_EQ(gridRows, (std::vector<bool>{true, true, false, false, false}));
+}
+
 TEST(StatisticsTest, LargestSampleKeepsItsValue) {
   TMeasurementStatistics stats;
   stats.AppendSample(4294967295.0);

@@ -1,0 +1,145 @@
+#include "report/KelvornReportTemplate.h"
+
+#include "report/ReportCanvas.h"
+
+#include <QPainter>
+
+namespace report {
+
+namespace {
+
+constexpr double ContentWidth = 190;
+
+// Header texts: entries 0 to 2 from the header dialog, 3 to 5 from kelvorn itself.
+constexpr int HeaderEntryCount = 6;
+
+const TextStyle DefaultText{};
+const TextStyle BoxTitle{20, true};
+const TextStyle HeaderLine{12, false, Qt::AlignLeft | Qt::AlignVCenter};
+const TextStyle ColumnHeading{12, true, Qt::AlignCenter};
+const TextStyle Cell10{10, false, Qt::AlignCenter};
+const TextStyle RightAligned{10, false, Qt::AlignRight | Qt::AlignTop};
+// The measurement time is printed whole even where it is wider than its column: nothing
+// lies beside it.
+const TextStyle Footer10{10, false, Qt::AlignLeft | Qt::AlignTop, false, false};
+
+struct Column {
+  double X;
+  double Width;
+};
+constexpr Column Columns[4] = {{0, 46}, {46, 48}, {94, 48}, {142, 48}};
+
+}  // namespace
+
+KelvornReportTemplate::KelvornReportTemplate(const TData& dataTable, const QStringList& data,
+                                             const ChartPainter& chart)
+    : FDataTable(dataTable), FData(data) {
+  if (chart) {
+    const QRect bounds(QPoint(0, 0), ChartPictureSize);
+    QPainter painter(&FChartPicture);
+    chart(painter, QRectF(bounds));
+    painter.end();
+    FChartPicture.setBoundingRect(bounds);
+  }
+}
+
+int KelvornReportTemplate::PointCountfrxUserDataSetRecordCount() const {
+  return static_cast<int>(FDataTable[0].size());
+}
+
+QString KelvornReportTemplate::Cell(int list) const {
+  const QStringList& column = FDataTable[list];
+  return FRecNo >= 0 && FRecNo < column.size() ? column[FRecNo] : QString();
+}
+
+std::optional<QString> KelvornReportTemplate::ReportfrxReportGetValue(const QString& name) const {
+  const QString key = name.toLower();
+  const bool fullHeader = FData.size() == HeaderEntryCount;
+  auto header = [&](int entry) -> std::optional<QString> {
+    if (!fullHeader) return std::nullopt;
+    return FData[entry];
+  };
+
+  if (key == QLatin1String("softwarename")) return QStringLiteral("Kelvorn v.2.2.8 - Draventa");
+  if (key == QLatin1String("title")) return QStringLiteral("Allan variances measurement report");
+  if (key == QLatin1String("operator")) return header(0);
+  if (key == QLatin1String("referencelaser")) return header(1);
+  if (key == QLatin1String("measuredlaser")) return header(2);
+  if (key == QLatin1String("wave")) return header(3);
+  if (key == QLatin1String("wave2")) return header(4);
+  if (key == QLatin1String("period")) return header(5);
+  if (key == QLatin1String("tabletitle")) return QStringLiteral("Results table");
+  if (key == QLatin1String("meanfreqheader")) return QStringLiteral("Mean frequency [Hz]");
+  if (key == QLatin1String("meanperiod")) return Cell(0);
+  if (key == QLatin1String("meanfreqtab")) return Cell(1);
+  if (key == QLatin1String("variance")) return Cell(2);
+  if (key == QLatin1String("stddev")) return Cell(3);
+  return std::nullopt;
+}
+
+void KelvornReportTemplate::BuildBands(BandLayout& layout) {
+  layout.SetPageHeader(
+      {5, [this](ReportCanvas& c) {
+         c.Text({0, 0, 97, 5}, Expand(QStringLiteral("[softwarename]")), DefaultText);
+         c.Text({122, 0, 68, 5}, Expand(QStringLiteral("[Date]")), RightAligned);
+       }});
+
+  layout.Add(
+      {143, [this](ReportCanvas& c) {
+         c.Box({0, 0, ContentWidth, 12});
+         c.Text({0, 0, ContentWidth, 12}, Expand(QStringLiteral("[title]")), BoxTitle);
+         const struct {
+           double Top;
+           const char* Label;
+           const char* Value;
+         } lines[] = {{14, "Reference laser:", "[referencelaser]"},
+                      {22, "Measured laser:", "[measuredlaser]"},
+                      {30, "Measured by:", "[operator]"},
+                      {38, "[wave]", "[wave2]"}};
+         for (const auto& line : lines) {
+           c.Text({2, line.Top, 43, 7}, Expand(QString::fromLatin1(line.Label)), HeaderLine);
+           c.Text({45, line.Top, 145, 7}, Expand(QString::fromLatin1(line.Value)), HeaderLine);
+         }
+         c.Picture({20, 48, 150, 91}, FChartPicture);
+       }});
+
+  const int tableHeader = layout.Add(
+      {25, [this](ReportCanvas& c) {
+         c.Box({0, 0, ContentWidth, 12});
+         c.Text({0, 0, ContentWidth, 12}, Expand(QStringLiteral("[tabletitle]")), BoxTitle);
+         const char* headings[4] = {"Mean period", "[meanfreqheader]", "Allan variance",
+                                    "Std. deviation"};
+         for (int i = 0; i < 4; ++i) {
+           const QRectF cell(Columns[i].X, 17, Columns[i].Width, 8);
+           c.Box(cell);
+           c.Text(cell, Expand(QString::fromLatin1(headings[i])), ColumnHeading);
+         }
+       }});
+
+  const int records = PointCountfrxUserDataSetRecordCount();
+  for (int record = 0; record < records; ++record) {
+    layout.Add(
+        {8,
+         [this, record](ReportCanvas& c) {
+           SetRecNo(record);
+           const char* cells[4] = {"[meanperiod]", "[meanfreqtab]", "[variance]", "[stddev]"};
+           for (int i = 0; i < 4; ++i) {
+             const QRectF cell(Columns[i].X, 0, Columns[i].Width, 8);
+             c.Frame(cell);
+             c.Text(cell, Expand(QString::fromLatin1(cells[i])), Cell10);
+           }
+         }},
+        tableHeader);
+  }
+
+  layout.Add({7, [this](ReportCanvas& c) {
+                c.Text({0, 0, 46, 7}, Expand(QStringLiteral("[period]")), Footer10);
+              }});
+
+  layout.SetPageFooter(
+      {5, [this](ReportCanvas& c) {
+         c.Text({132, 0, 58, 5}, Expand(QStringLiteral("[Page#] / [TotalPages#]")), RightAligned);
+       }});
+}
+
+}  // namespace report

@@ -1,0 +1,205 @@
+#include "report/ReportGeneratorUnit.h"
+
+#include <platform/IniFile.h>
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+
+namespace report {
+
+namespace {
+
+const char* const RefLasersSection = "RefLasers";
+const char* const ReportSection = "Report";
+const char* const RefLaserIdKey = "RefLaserId";
+const char* const IdKeyPrefix = "ID_";
+
+constexpr int ClientWidth = 579;
+constexpr int ClientHeight = 258;
+constexpr int Left = 25;
+constexpr int EditWidth = 529;
+constexpr int EditHeight = 25;
+constexpr int LabelHeight = 20;
+constexpr int ButtonWidth = 120;
+constexpr int ButtonHeight = 30;
+constexpr int ButtonTop = 210;
+// Room kept free at the right end of an edit while typing.
+constexpr int EditRightReserve = 30;
+
+QString Utf8(const std::string& text) { return QString::fromStdString(text); }
+std::string Utf8(const QString& text) { return text.toStdString(); }
+
+QLabel* PlaceLabel(QWidget* page, const QString& text, int top) {
+  auto* label = new QLabel(text, page);
+  label->setGeometry(Left, top, EditWidth, LabelHeight);
+  return label;
+}
+
+}  // namespace
+
+const QString TReportMessageForm::BlankEntry = QStringLiteral(" ");
+
+TReportMessageForm::TReportMessageForm(const QString& settingsPath, QWidget* parent)
+    : QDialog(parent), FSettingsPath(settingsPath) {
+  setWindowTitle(QStringLiteral("Report generator"));
+  // A fixed border with a caption and no title-bar button.
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+  setFixedSize(ClientWidth, ClientHeight);
+  QFont formFont(QStringLiteral("Segoe UI"));
+  formFont.setPixelSize(15);
+  setFont(formFont);
+
+  PageControl = new QStackedWidget(this);
+  PageControl->setGeometry(0, 0, ClientWidth, ClientHeight);
+
+  MainTabSheet = new QWidget;
+  PlaceLabel(MainTabSheet, QStringLiteral("Operator:"), 10);
+  OperatorEdit = new QLineEdit(MainTabSheet);
+  OperatorEdit->setGeometry(Left, 30, EditWidth, EditHeight);
+  PlaceLabel(MainTabSheet, QStringLiteral("Reference laser description:"), 65);
+  ReferenceLaserComboBox = new QComboBox(MainTabSheet);
+  ReferenceLaserComboBox->setEditable(false);
+  ReferenceLaserComboBox->setGeometry(Left, 85, EditWidth, EditHeight);
+  PlaceLabel(MainTabSheet, QStringLiteral("Measured laser description:"), 120);
+  MeasuredLaserEdit = new QLineEdit(MainTabSheet);
+  MeasuredLaserEdit->setGeometry(Left, 140, EditWidth, EditHeight);
+  AddNewLaserButton = new QPushButton(QStringLiteral("Add new laser"), MainTabSheet);
+  AddNewLaserButton->setGeometry(Left, ButtonTop, ButtonWidth, ButtonHeight);
+  NextButton = new QPushButton(QStringLiteral("Next"), MainTabSheet);
+  NextButton->setGeometry(Left + EditWidth - ButtonWidth, ButtonTop, ButtonWidth, ButtonHeight);
+  NextButton->setDefault(true);
+  PageControl->addWidget(MainTabSheet);
+
+  LaserTabSheet = new QWidget;
+  PlaceLabel(LaserTabSheet, QStringLiteral("Laser list:"), 10);
+  LaserListMemo = new QPlainTextEdit(LaserTabSheet);
+  LaserListMemo->setGeometry(Left, 30, EditWidth, 170);
+  LaserListMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  LaserListMemo->setLineWrapMode(QPlainTextEdit::NoWrap);
+  BackButton = new QPushButton(QStringLiteral("Back"), LaserTabSheet);
+  BackButton->setGeometry(Left + EditWidth - ButtonWidth, ButtonTop, ButtonWidth, ButtonHeight);
+  PageControl->addWidget(LaserTabSheet);
+
+  connect(AddNewLaserButton, &QPushButton::clicked, this,
+          &TReportMessageForm::AddNewLaserButtonClick);
+  connect(BackButton, &QPushButton::clicked, this, &TReportMessageForm::BackButtonClick);
+  connect(NextButton, &QPushButton::clicked, this, &TReportMessageForm::NextButtonClick);
+  OperatorEdit->installEventFilter(this);
+  MeasuredLaserEdit->installEventFilter(this);
+
+  FormCreate();
+}
+
+TReportMessageForm::~TReportMessageForm() = default;
+
+void TReportMessageForm::FormCreate() {
+  const platform::IniFile ini(Utf8(FSettingsPath));
+  LaserListMemo->clear();
+  PageControl->setCurrentWidget(MainTabSheet);
+
+  if (ini.SectionExists(RefLasersSection)) {
+    ReferenceLaserComboBox->clear();
+    ReferenceLaserComboBox->addItem(BlankEntry);
+    QStringList lines;
+    for (const auto& entry : ini.ReadSectionValues(RefLasersSection)) {
+      ReferenceLaserComboBox->addItem(Utf8(entry.second));
+      lines << Utf8(entry.second);
+    }
+    LaserListMemo->setPlainText(lines.join(QLatin1Char('\n')));
+    const long long id = ini.ReadInteger(ReportSection, RefLaserIdKey, 0);
+    if (id < 0) {
+      ReferenceLaserComboBox->setCurrentIndex(-1);
+    } else {
+      ReferenceLaserComboBox->setCurrentIndex(id < ReferenceLaserComboBox->count() ? int(id) : 0);
+    }
+  } else {
+    ReferenceLaserComboBox->insertItem(0, BlankEntry);
+    ReferenceLaserComboBox->setCurrentIndex(-1);
+  }
+}
+
+void TReportMessageForm::FormShow() {
+  if (Data != nullptr && Data->size() >= 3) {
+    OperatorEdit->setText(Data->at(0));
+    MeasuredLaserEdit->setText(Data->at(2));
+  }
+}
+
+void TReportMessageForm::AddNewLaserButtonClick() { PageControl->setCurrentWidget(LaserTabSheet); }
+
+void TReportMessageForm::BackButtonClick() {
+  ReferenceLaserComboBox->clear();
+  const QStringList lines = LaserListMemo->toPlainText().split(QLatin1Char('\n'));
+  for (const QString& line : lines) {
+    if (!line.isEmpty()) ReferenceLaserComboBox->addItem(line);
+  }
+  ReferenceLaserComboBox->insertItem(0, BlankEntry);
+  ReferenceLaserComboBox->setCurrentIndex(0);
+  PageControl->setCurrentWidget(MainTabSheet);
+}
+
+void TReportMessageForm::NextButtonClick() {
+  // Read afresh so that keys written by others since the dialog opened are kept.
+  platform::IniFile ini(Utf8(FSettingsPath));
+  ini.WriteInteger(ReportSection, RefLaserIdKey, ReferenceLaserComboBox->currentIndex());
+  ini.EraseSection(RefLasersSection);
+  for (int i = 1; i < ReferenceLaserComboBox->count(); ++i) {
+    ini.WriteString(RefLasersSection, IdKeyPrefix + std::to_string(i - 1),
+                    Utf8(ReferenceLaserComboBox->itemText(i)));
+  }
+  ini.UpdateFile();
+
+  if (Data != nullptr) {
+    Data->clear();
+    *Data << OperatorEdit->text() << ReferenceLaserComboBox->currentText()
+          << MeasuredLaserEdit->text();
+  }
+  FFinished = true;
+  accept();
+}
+
+void TReportMessageForm::EditKeyPress(QLineEdit* sender, QString& Key) {
+  if (Key == QLatin1String("\b")) return;
+  const QFontMetrics metrics(font());
+  if (metrics.horizontalAdvance(sender->text() + Key) > sender->width() - EditRightReserve) {
+    Key.clear();
+  }
+}
+
+void TReportMessageForm::reject() {}
+
+void TReportMessageForm::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (!event->spontaneous()) FormShow();
+}
+
+void TReportMessageForm::closeEvent(QCloseEvent* event) {
+  if (FFinished) {
+    QDialog::closeEvent(event);
+  } else {
+    event->ignore();
+  }
+}
+
+bool TReportMessageForm::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress &&
+      (watched == OperatorEdit || watched == MeasuredLaserEdit)) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    QString typed = key->text();
+    // Only printable characters are limited; editing keys and shortcuts such as paste pass.
+    if (!typed.isEmpty() && typed.at(0).isPrint()) {
+      EditKeyPress(static_cast<QLineEdit*>(watched), typed);
+      if (typed.isEmpty()) return true;
+    }
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+}  // namespace report

@@ -16,17 +16,25 @@ class Dialogs {
   virtual ~Dialogs() = default;
 
   // A modal message box with an OK button.
-  virtual void message(QWidget* parent, const QString& text, const QString& caption,
-                       Icon icon) = 0;
+  virtual void message(QWidget* parent, const QString& text, const QString& caption, Icon icon) = 0;
 
   // `filter` uses the programs' "Description(*.ext)|*.ext" form. `defaultSuffix` (without
   // dot) is added to a name typed without an extension. nullopt when cancelled.
+  // `suggested` is a file name or a full path (the dialog then opens in its folder).
   virtual std::optional<QString> openFileName(QWidget* parent, const QString& filter,
                                               const QString& suggested,
                                               const QString& defaultSuffix) = 0;
+  // Choosing an existing file asks whether to replace it.
   virtual std::optional<QString> saveFileName(QWidget* parent, const QString& filter,
                                               const QString& suggested,
                                               const QString& defaultSuffix) = 0;
+  // Like saveFileName, but an existing file is taken without that question: for callers that
+  // replace the file without asking (the PDF export). By default the same as saveFileName.
+  virtual std::optional<QString> saveFileNameNoReplacePrompt(QWidget* parent, const QString& filter,
+                                                             const QString& suggested,
+                                                             const QString& defaultSuffix) {
+    return saveFileName(parent, filter, suggested, defaultSuffix);
+  }
 };
 
 // The real dialogs of the desktop.

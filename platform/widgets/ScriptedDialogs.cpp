@@ -1,0 +1,43 @@
+#include "platform/ScriptedDialogs.h"
+
+#include "platform/FileDialogFilter.h"
+
+namespace platform {
+
+void ScriptedDialogs::message(QWidget*, const QString& text, const QString& caption, Icon icon) {
+  messages_.push_back({text, caption, icon});
+}
+
+std::optional<QString> ScriptedDialogs::openFileName(QWidget*, const QString& filter,
+                                                     const QString& suggested,
+                                                     const QString& defaultSuffix) {
+  return answer(FileDialog::open, filter, suggested, defaultSuffix, false);
+}
+
+std::optional<QString> ScriptedDialogs::saveFileName(QWidget*, const QString& filter,
+                                                     const QString& suggested,
+                                                     const QString& defaultSuffix) {
+  return answer(FileDialog::save, filter, suggested, defaultSuffix, true);
+}
+
+std::optional<QString> ScriptedDialogs::saveFileNameNoReplacePrompt(QWidget*, const QString& filter,
+                                                                    const QString& suggested,
+                                                                    const QString& defaultSuffix) {
+  return answer(FileDialog::save, filter, suggested, defaultSuffix, false);
+}
+
+std::optional<QString> ScriptedDialogs::answer(FileDialog kind, const QString& filter,
+                                               const QString& suggested,
+                                               const QString& defaultSuffix,
+                                               bool asksBeforeReplacing) {
+  std::optional<QString> result;
+  if (!answers_.empty()) {
+    result = answers_.front();
+    answers_.pop_front();
+  }
+  if (result) result = withDefaultSuffix(*result, defaultSuffix);
+  fileRequests_.push_back({kind, filter, suggested, defaultSuffix, asksBeforeReplacing, result});
+  return result;
+}
+
+}  // namespace platform

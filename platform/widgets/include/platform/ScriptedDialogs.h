@@ -1,0 +1,65 @@
+#pragma once
+
+#include <deque>
+#include <optional>
+#include <vector>
+
+#include "platform/Dialogs.h"
+
+namespace platform {
+
+// Dialogs for tests of the programs: never shows a window. Every message box and file-dialog
+// request is recorded; file dialogs are answered, in order, from a queue of scripted answers
+// (a path, or cancel). A request with no answer left is cancelled. An answered path gets the
+// request's default suffix when it has no extension, as the desktop dialog does for a typed
+// name.
+class ScriptedDialogs final : public Dialogs {
+ public:
+  struct Message {
+    QString text;
+    QString caption;
+    Icon icon;
+  };
+  enum class FileDialog { open, save };
+  struct FileRequest {
+    FileDialog kind;
+    QString filter;
+    QString suggested;
+    QString defaultSuffix;
+    bool asksBeforeReplacing;  // save dialogs only
+    std::optional<QString> answer;
+  };
+
+  // Queue the answer to the next file dialog.
+  void answerWith(const QString& path) { answers_.emplace_back(path); }
+  void answerCancel() { answers_.emplace_back(std::nullopt); }
+  size_t pendingAnswers() const { return answers_.size(); }
+
+  const std::vector<Message>& messages() const { return messages_; }
+  const std::vector<FileRequest>& fileRequests() const { return fileRequests_; }
+  void clearRecords() {
+    messages_.clear();
+    fileRequests_.clear();
+  }
+
+  void message(QWidget* parent, const QString& text, const QString& caption, Icon icon) override;
+  std::optional<QString> openFileName(QWidget* parent, const QString& filter,
+                                      const QString& suggested,
+                                      const QString& defaultSuffix) override;
+  std::optional<QString> saveFileName(QWidget* parent, const QString& filter,
+                                      const QString& suggested,
+                                      const QString& defaultSuffix) override;
+  std::optional<QString> saveFileNameNoReplacePrompt(QWidget* parent, const QString& filter,
+                                                     const QString& suggested,
+                                                     const QString& defaultSuffix) override;
+
+ private:
+  std::optional<QString> answer(FileDialog kind, const QString& filter, const QString& suggested,
+                                const QString& defaultSuffix, bool asksBeforeReplacing);
+
+  std::deque<std::optional<QString>> answers_;
+  std::vector<Message> messages_;
+  std::vector<FileRequest> fileRequests_;
+};
+
+}  // namespace platform

@@ -1,0 +1,171 @@
+#include "platform/Dialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTimer>
+#include <functional>
+
+#include "QtPrinters.h"
+#include "TempDir.h"
+#include "platform/FileDialogFilter.h"
+#include "platform/ScriptedDialogs.h"
+
+namespace {
+
+using platform::Dialogs;
+using platform::ScriptedDialogs;
+
+TEST(FileDialogFilter, ConvertsToQtNameFilters) {
+  struct Case {
+    QString filter;
+    QStringList expected;
+  };
+  const Case cases[] = {
+      {"Data files(*.dat)|*.dat", {"Data files (*.dat)"}},
+      {"Text files(*.txt)|*.txt", {"Text files (*.txt)"}},
+      {"PDF files(*.pdf)|*.pdf", {"PDF files (*.pdf)"}},
+      {"Comparison files (*.fdat)|*.fdat|All files(*.*)|*.*",
+       {"Comparison files (*.fdat)", "All files (*)"}},
+      {"Data and text|*.dat;*.txt", {"Data and text (*.dat *.txt)"}},
+      {"Data files(*.dat)|*.dat; *.DAT", {"Data files (*.dat *.DAT)"}},
+      {"Everything", {"Everything (*)"}},
+      {"|*.dat", {"*.dat"}},
+      {"", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.filter.toStdString());
+    EXPECT_EQ(platform::toQtNameFilters(c.filter), c.expected);
+  }
+}
+
+TEST(FileDialogFilter, DefaultSuffixOnlyForNamesWithoutExtension) {
+  platform_test::TempDir dir;
+  const QString folder = QString::fromStdString(dir.path().string());
+  struct Case {
+    QString path, suffix, expected;
+  };
+  const Case cases[] = {
+      {"/data/run", "dat", "/data/run.dat"},
+      {"/data/run.dat", "dat", "/data/run.dat"},
+      {"/data/run.txt", "dat", "/data/run.txt"},
+      {"/data.v2/run", "dat", "/data.v2/run.dat"},
+      {"/data/.hidden", "dat", "/data/.hidden.dat"},
+      {"/data/run", "", "/data/run"},
+      {folder, "dat", folder},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path.toStdString());
+    EXPECT_EQ(platform::withDefaultSuffix(c.path, c.suffix), c.expected);
+  }
+}
+
+TEST(ScriptedDialogs, AnswersFromTheQueueAndRecordsEveryRequest) {
+  ScriptedDialogs dialogs;
+  Dialogs& seam = dialogs;
+  dialogs.answerWith("/tmp/run");
+  dialogs.answerCancel();
+  dialogs.answerWith("/tmp/report.pdf");
+
+  EXPECT_EQ(seam.saveFileName(nullptr, "Data files(*.dat)|*.dat", "Samples.dat", "dat"),
+            QString("/tmp/run.dat"));
+  EXPECT_EQ(seam.openFileName(nullptr, "Data files(*.dat)|*.dat", "", "dat"), std::nullopt);
+  EXPECT_EQ(seam.saveFileNameNoReplacePrompt(nullptr, "PDF files(*.pdf)|*.pdf", "", "pdf"),
+            QString("/tmp/report.pdf"));
+  EXPECT_EQ(dialogs.pendingAnswers(), 0u);
+  EXPECT_EQ(seam.openFileName(nullptr, "Text files(*.txt)|*.txt", "", "txt"), std::nullopt);
+
+  seam.message(nullptr, "Device not responding", "Connection error", Dialogs::Icon::error);
+
+  const auto& requests = dialogs.fileRequests();
+  ASSERT_EQ(requests.size(), 4u);
+  EXPECT_EQ(requests[0].kind, ScriptedDialogs::FileDialog::save);
+  EXPECT_EQ(requests[0].filter, "Data files(*.dat)|*.dat");
+  EXPECT_EQ(requests[0].suggested, "Samples.dat");
+  EXPECT_TRUE(requests[0].asksBeforeReplacing);
+  EXPECT_EQ(requests[1].kind, ScriptedDialogs::FileDialog::open);
+  EXPECT_EQ(requests[1].answer, std::nullopt);
+  EXPECT_FALSE(requests[2].asksBeforeReplacing);
+  EXPECT_EQ(requests[3].filter, "Text files(*.txt)|*.txt");
+
+  ASSERT_EQ(dialogs.messages().size(), 1u);
+  EXPECT_EQ(dialogs.messages()[0].text, "Device not responding");
+  EXPECT_EQ(dialogs.messages()[0].caption, "Connection error");
+  EXPECT_EQ(dialogs.messages()[0].icon, Dialogs::Icon::error);
+}
+
+// Runs `act` on the modal window once it is shown.
+void WhenModalShown(std::function<void(QWidget*)> act) {
+  auto* timer = new QTimer;
+  QObject::connect(timer, &QTimer::timeout, [timer, act] {
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+      timer->stop();
+      timer->deleteLater();
+      act(modal);
+    }
+  });
+  timer->start(10);
+}
+
+TEST(DesktopDialogs, MessageBoxShowsCaptionTextIconAndOk) {
+  QString caption, text;
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  QMessageBox::StandardButtons buttons;
+  WhenModalShown([&](QWidget* modal) {
+    auto* box = qobject_cast<QMessageBox*>(modal);
+    ASSERT_NE(box, nullptr);
+    caption = box->windowTitle();
+    text = box->text();
+    icon = box->icon();
+    buttons = box->standardButtons();
+    box->accept();
+  });
+  platform::desktopDialogs().message(nullptr, "Wrong wavelength", "Wavelength mismatch",
+                                     Dialogs::Icon::error);
+  EXPECT_EQ(caption, "Wavelength mismatch");
+  EXPECT_EQ(text, "Wrong wavelength");
+  EXPECT_EQ(icon, QMessageBox::Critical);
+  EXPECT_EQ(buttons, QMessageBox::Ok);
+}
+
+TEST(DesktopDialogs, SaveDialogUsesQtFiltersAddsTheSuffixAndAsksAsTold) {
+  platform_test::TempDir dir;
+  const QString folder = QString::fromStdString(dir.path().string());
+  for (bool replacePrompt : {true, false}) {
+    SCOPED_TRACE(replacePrompt);
+    QStringList filters;
+    bool confirmsOverwrite = false;
+    WhenModalShown([&](QWidget* modal) {
+      auto* dialog = qobject_cast<QFileDialog*>(modal);
+      ASSERT_NE(dialog, nullptr);
+      filters = dialog->nameFilters();
+      confirmsOverwrite = !dialog->testOption(QFileDialog::DontConfirmOverwrite);
+      // As typed by the user (selectFile leaves a focused name field alone).
+      auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+      ASSERT_NE(name, nullptr);
+      name->setText("report");
+      static_cast<QDialog*>(dialog)->accept();  // QFileDialog::accept checks the name
+    });
+    Dialogs& dialogs = platform::desktopDialogs();
+    const auto chosen =
+        replacePrompt
+            ? dialogs.saveFileName(nullptr, "PDF files(*.pdf)|*.pdf", folder + "/x.pdf", "pdf")
+            : dialogs.saveFileNameNoReplacePrompt(nullptr, "PDF files(*.pdf)|*.pdf",
+                                                  folder + "/x.pdf", "pdf");
+    EXPECT_EQ(filters, QStringList{"PDF files (*.pdf)"});
+    EXPECT_EQ(confirmsOverwrite, replacePrompt);
+    EXPECT_EQ(chosen, folder + "/report.pdf");
+  }
+}
+
+TEST(DesktopDialogs, CancelledOpenDialogGivesNothing) {
+  WhenModalShown([](QWidget* modal) { static_cast<QDialog*>(modal)->reject(); });
+  EXPECT_EQ(platform::desktopDialogs().openFileName(nullptr, "Data files(*.dat)|*.dat", "", "dat"),
+            std::nullopt);
+}
+
+}  // namespace

@@ -1,0 +1,136 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <vector>
+
+#include "simulators/InstrumentSimulator.h"
+#include "simulators/SeededRandom.h"
+
+namespace simulators {
+
+// Register numbers and values of the counter.
+inline constexpr std::uint8_t kCounterSamplingRegister = 1;
+inline constexpr std::uint8_t kCounterRunRegister = 2;
+inline constexpr std::uint8_t kCounterRangeRegister = 3;
+inline constexpr std::uint8_t kCounterRegister4 = 4;
+inline constexpr std::uint8_t kCounterClockRegister = 7;
+inline constexpr std::uint16_t kCounterRunIdle = 0x0001;
+inline constexpr std::uint16_t kCounterRunStart = 0xFFFF;
+inline constexpr std::uint16_t kCounterRunStop = 0x0000;
+inline constexpr std::uint8_t kCounterRangeHigh = 0x17;  // 50 MHz to 1 GHz
+inline constexpr std::uint8_t kCounterRangeLow = 0x01;   // 1 MHz to 50 MHz
+inline constexpr std::uint8_t kCounterClockInternal = 1;
+inline constexpr std::uint8_t kCounterClockExternal = 2;
+
+struct CounterOptions {
+  InstrumentOptions instrument = InstrumentOptions::named("ZR-4400");
+  double highRangeBeatHz = 80e6;    // nominal beat note in the range 50 MHz to 1 GHz
+  double lowRangeBeatHz = 20e6;     // nominal beat note in the range 1 MHz to 50 MHz
+  double noiseHz = 3.0;             // white frequency noise: standard deviation of one sample
+  double driftHzPerSecond = 0.02;   // slow linear drift of the beat note per second of sampling
+  double sampleRate = 10.0;         // samples per simulated second while sampling
+  double statusRate = 5.0;          // status frames per simulated second
+  std::uint16_t power = 2000;       // nominal raw input level
+  double powerNoise = 15.0;         // standard deviation of the raw input level
+  bool externalClock = true;        // an external reference clock is connected
+  bool statusFrames = true;         // status frames are sent
+  std::filesystem::path sampleLog;  // when set: every sample sent, one line each (see below)
+};
+
+// One sample frame as it left the counter.
+struct SentSample {
+  std::uint32_t value = 0;  // hertz
+  double time = 0.0;        // simulated time of the sample
+  bool crcSpoilt = false;   // sent with a wrong CRC on purpose
+  bool bytesLost = false;   // a byte of the frame was lost on the line
+};
+
+// One register write received from the program.
+struct RegisterWrite {
+  std::uint8_t reg = 0;
+  std::uint8_t value1 = 0;
+  std::uint8_t value2 = 0;
+  double time = 0.0;  // simulated time of arrival
+
+  std::uint16_t word() const { return static_cast<std::uint16_t>(value1 << 8 | value2); }
+};
+
+// The simulated beat-frequency counter ("ZR-4400").
+//
+// It sends a power and clock status frame several times a second in every state and obeys
+// the register writes: register 2 = 0xFFFF starts sampling (10 samples per simulated second),
+// 0x0000 and 0x0001 stop it; register 3 chooses the range (0x17 high: beat near 80 MHz, 0x01
+// low: near 20 MHz); writes to registers 1, 4 and 7 are recorded and change nothing else.
+// The beat note carries white frequency noise and a slow drift; the same seed and the same
+// commands give the same samples on every run, however fast the machine. Every sample sent
+// and every register write received is recorded. After an unplug the counter comes back idle,
+// on the high range, its drift started afresh.
+//
+// The sample log has one line per sample frame: the value in decimal for an intact frame,
+// "# <value> crc" for a frame sent with a spoilt CRC and "# <value> lost" for a frame that
+// lost a byte on the line.
+//
+// Instrument commands, besides the common ones:
+//   extclock on|off     connect or remove the external reference clock
+//   status on|off       send or stop the status frames
+//   power N             nominal raw input level
+class CounterSimulator final : public InstrumentSimulator {
+ public:
+  explicit CounterSimulator(CounterOptions options = {});
+  ~CounterSimulator() override;
+
+  std::vector<SentSample> samples() const;
+  std::vector<RegisterWrite> registerWrites() const;
+  bool sampling() const;
+  // False when a sample log was asked for and could not be opened.
+  bool sampleLogReady() const;
+
+  void setExternalClock(bool present);
+  void setStatusFrames(bool enabled);
+  void setPower(std::uint16_t power);
+
+  static std::array<std::uint8_t, 9> statusFrame(std::uint16_t power, bool externalClock);
+  static std::array<std::uint8_t, 9> sampleFrame(std::uint8_t status, std::uint32_t sample);
+  static std::string commandHelp();
+
+ protected:
+  void onPlugged() override;
+  void onUnplugged() override;
+  void onReceived(const std::uint8_t* data, std::size_t size) override;
+  bool onCommand(const std::vector<std::string>& words) override;
+
+ private:
+  void handleWrite(std::uint8_t reg, std::uint8_t value1, std::uint8_t value2);
+  void startSampling(double now);
+  void stopSampling();
+  void startStatus();
+  void sendStatus(double time);
+  void sendSample(double time);
+  std::uint32_t nextBeat();
+
+  CounterOptions options_;
+  SeededRandom beatRandom_;
+  SeededRandom powerRandom_;
+  std::ofstream sampleLog_;
+
+  // Loop thread only.
+  std::vector<std::uint8_t> received_;
+  EventLoop::TimerId statusTimer_ = 0;
+  EventLoop::TimerId sampleTimer_ = 0;
+  std::uint8_t range_ = kCounterRangeHigh;
+  std::uint64_t samplesTaken_ = 0;  // since switched on
+  bool externalClock_;
+  bool statusFrames_;
+  std::uint16_t power_;
+
+  mutable std::mutex recordMutex_;
+  std::vector<SentSample> samples_;
+  std::vector<RegisterWrite> writes_;
+  bool sampling_ = false;
+};
+
+}  // namespace simulators

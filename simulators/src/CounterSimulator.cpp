@@ -1,0 +1,246 @@
+#include "simulators/CounterSimulator.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+
+#include "devicelink/DeviceFamilyUnit.h"
+#include "devicelink/FrameCheckUnit.h"
+
+namespace simulators {
+
+namespace {
+
+constexpr std::uint64_t kBeatStream = 1;
+constexpr std::uint64_t kPowerStream = 2;
+constexpr std::uint8_t kWriteMarker = 0x77;
+constexpr std::uint8_t kStatusType = 0xC1;
+constexpr std::uint8_t kSampleType = 0xD3;
+constexpr std::uint8_t kSampleStatus = 1;
+constexpr int kCrcLowByte = 7;
+
+double positiveOr(double value, double fallback) { return value > 0.0 ? value : fallback; }
+
+}  // namespace
+
+CounterSimulator::CounterSimulator(CounterOptions options)
+    : InstrumentSimulator(options.instrument),
+      options_(std::move(options)),
+      beatRandom_(options_.instrument.seed, kBeatStream),
+      powerRandom_(options_.instrument.seed, kPowerStream),
+      externalClock_(options_.externalClock),
+      statusFrames_(options_.statusFrames),
+      power_(options_.power) {
+  options_.sampleRate = positiveOr(options_.sampleRate, 10.0);
+  options_.statusRate = positiveOr(options_.statusRate, 5.0);
+  if (!options_.sampleLog.empty()) {
+    sampleLog_.open(options_.sampleLog, std::ios::out | std::ios::trunc);
+  }
+}
+
+CounterSimulator::~CounterSimulator() { stopBeforeDestruction(); }
+
+bool CounterSimulator::sampleLogReady() const {
+  return options_.sampleLog.empty() || sampleLog_.is_open();
+}
+
+std::string CounterSimulator::commandHelp() {
+  return commonCommandHelp() +
+         "  extclock on|off      connect or remove the external reference clock\n"
+         "  status on|off        send or stop the status frames\n"
+         "  power N              nominal raw input level (0 to 65535)\n";
+}
+
+std::array<std::uint8_t, 9> CounterSimulator::statusFrame(std::uint16_t power, bool externalClock) {
+  return {devicelink::kCounterFamily.incomingSync,
+          kStatusType,
+          static_cast<std::uint8_t>(power >> 8),
+          static_cast<std::uint8_t>(power & 0xFF),
+          0,
+          static_cast<std::uint8_t>(externalClock ? 1 : 0),
+          0,
+          0,
+          0};
+}
+
+std::array<std::uint8_t, 9> CounterSimulator::sampleFrame(std::uint8_t status,
+                                                          std::uint32_t sample) {
+  std::array<std::uint8_t, 9> frame{devicelink::kCounterFamily.incomingSync,
+                                    kSampleType,
+                                    status,
+                                    static_cast<std::uint8_t>(sample >> 24),
+                                    static_cast<std::uint8_t>(sample >> 16),
+                                    static_cast<std::uint8_t>(sample >> 8),
+                                    static_cast<std::uint8_t>(sample),
+                                    0,
+                                    0};
+  const std::uint16_t crc = devicelink::Crc16Arc(frame.data() + 2, 5);
+  frame[7] = static_cast<std::uint8_t>(crc & 0xFF);
+  frame[8] = static_cast<std::uint8_t>(crc >> 8);
+  return frame;
+}
+
+std::vector<SentSample> CounterSimulator::samples() const {
+  std::lock_guard lock(recordMutex_);
+  return samples_;
+}
+
+std::vector<RegisterWrite> CounterSimulator::registerWrites() const {
+  std::lock_guard lock(recordMutex_);
+  return writes_;
+}
+
+bool CounterSimulator::sampling() const {
+  std::lock_guard lock(recordMutex_);
+  return sampling_;
+}
+
+void CounterSimulator::setExternalClock(bool present) {
+  invoke([this, present] { externalClock_ = present; });
+}
+
+void CounterSimulator::setStatusFrames(bool enabled) {
+  invoke([this, enabled] { statusFrames_ = enabled; });
+}
+
+void CounterSimulator::setPower(std::uint16_t power) {
+  invoke([this, power] { power_ = power; });
+}
+
+void CounterSimulator::onPlugged() {
+  // Freshly switched on: idle, high range.
+  received_.clear();
+  range_ = kCounterRangeHigh;
+  samplesTaken_ = 0;
+  startStatus();
+}
+
+void CounterSimulator::onUnplugged() {
+  stopSampling();
+  loop().cancel(statusTimer_);
+  statusTimer_ = 0;
+  received_.clear();
+}
+
+void CounterSimulator::startStatus() {
+  const double period = 1.0 / options_.statusRate;
+  statusTimer_ = loop().every(
+      period, [this](double time) { sendStatus(time); }, period);
+}
+
+void CounterSimulator::onReceived(const std::uint8_t* data, std::size_t size) {
+  received_.insert(received_.end(), data, data + size);
+  const std::size_t frameLength = devicelink::kCounterFamily.outgoingFrameLength;
+  std::size_t position = 0;
+  while (position < received_.size()) {
+    if (received_[position] != devicelink::kCounterFamily.outgoingSync) {
+      ++position;
+      continue;
+    }
+    if (received_.size() - position < frameLength) break;
+    if (received_[position + 1] != kWriteMarker) {  // not a write: look for the next sync byte
+      ++position;
+      continue;
+    }
+    handleWrite(received_[position + 2], received_[position + 3], received_[position + 4]);
+    position += frameLength;
+  }
+  received_.erase(received_.begin(), received_.begin() + static_cast<std::ptrdiff_t>(position));
+}
+
+void CounterSimulator::handleWrite(std::uint8_t reg, std::uint8_t value1, std::uint8_t value2) {
+  const RegisterWrite write{reg, value1, value2, clock().now()};
+  {
+    std::lock_guard lock(recordMutex_);
+    writes_.push_back(write);
+  }
+  log("register " + std::to_string(reg) + " <- " + std::to_string(value1) + " " +
+      std::to_string(value2));
+  // Registers 1 (sampling selector), 4 and 7 (reference clock) change nothing the simulation
+  // shows: samples always come at the sampling rate and the clock choice does not move them.
+  if (reg == kCounterRunRegister) {
+    const std::uint16_t run = write.word();
+    if (run == kCounterRunStart) {
+      startSampling(write.time);
+    } else if (run == kCounterRunStop || run == kCounterRunIdle) {
+      stopSampling();
+    }
+  } else if (reg == kCounterRangeRegister &&
+             (value1 == kCounterRangeHigh || value1 == kCounterRangeLow)) {
+    range_ = value1;
+  }
+}
+
+void CounterSimulator::startSampling(double now) {
+  if (sampleTimer_ != 0) return;  // already sampling: the stream goes on undisturbed
+  const double period = 1.0 / options_.sampleRate;
+  sampleTimer_ = loop().everyFrom(now + period, period, [this](double time) { sendSample(time); });
+  std::lock_guard lock(recordMutex_);
+  sampling_ = true;
+}
+
+void CounterSimulator::stopSampling() {
+  if (sampleTimer_ != 0) loop().cancel(sampleTimer_);
+  sampleTimer_ = 0;
+  std::lock_guard lock(recordMutex_);
+  sampling_ = false;
+}
+
+void CounterSimulator::sendStatus(double time) {
+  if (!statusFrames_) return;
+  // A slow swing of a few percent plus noise, as a real input level wanders.
+  const double level = power_ * (1.0 + 0.02 * std::sin(2.0 * M_PI * time / 60.0)) +
+                       powerRandom_.normal(0.0, options_.powerNoise);
+  const auto power = static_cast<std::uint16_t>(std::clamp(std::lround(level), 0L, 65535L));
+  const auto frame = statusFrame(power, externalClock_);
+  sendFrame({frame.begin(), frame.end()}, -1);
+}
+
+std::uint32_t CounterSimulator::nextBeat() {
+  // The drift follows the counter's own sample count, not the moment a program started it, so
+  // that the same commands give the same samples on every run.
+  const double sampleTime = static_cast<double>(samplesTaken_++) / options_.sampleRate;
+  const double nominal =
+      range_ == kCounterRangeLow ? options_.lowRangeBeatHz : options_.highRangeBeatHz;
+  const double beat =
+      nominal + options_.driftHzPerSecond * sampleTime + beatRandom_.normal(0.0, options_.noiseHz);
+  return static_cast<std::uint32_t>(std::clamp(std::round(beat), 0.0, 4294967295.0));
+}
+
+void CounterSimulator::sendSample(double time) {
+  const std::uint32_t value = nextBeat();
+  const auto frame = sampleFrame(kSampleStatus, value);
+  // Recorded under the lock before anyone can have read the frame from the line.
+  std::lock_guard lock(recordMutex_);
+  const SendResult result = sendFrame({frame.begin(), frame.end()}, kCrcLowByte);
+  if (!result.sent) return;
+  samples_.push_back({value, time, result.checkSpoilt, result.bytesLost});
+  if (sampleLog_.is_open()) {
+    if (result.checkSpoilt) {
+      sampleLog_ << "# " << value << " crc\n";
+    } else if (result.bytesLost) {
+      sampleLog_ << "# " << value << " lost\n";
+    } else {
+      sampleLog_ << value << '\n';
+    }
+    sampleLog_.flush();
+  }
+}
+
+bool CounterSimulator::onCommand(const std::vector<std::string>& words) {
+  if (words.size() != 2) return false;
+  const std::string& verb = words[0];
+  const std::string& argument = words[1];
+  if ((verb == "extclock" || verb == "status") && (argument == "on" || argument == "off")) {
+    (verb == "extclock" ? externalClock_ : statusFrames_) = argument == "on";
+    return true;
+  }
+  unsigned long long level = 0;
+  if (verb == "power" && parseUnsigned(argument, level) && level <= 65535) {
+    power_ = static_cast<std::uint16_t>(level);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace simulators

@@ -1,0 +1,92 @@
+// counter-sim: a simulated beat-frequency counter on a pseudo-terminal.
+
+#include <iostream>
+
+#include "simulators/CounterSimulator.h"
+#include "simulators/SimulatorCommandLine.h"
+
+namespace {
+
+using simulators::CliOption;
+using simulators::parseNumber;
+using simulators::parseUnsigned;
+
+CliOption numberOption(const std::string& name, const std::string& argument,
+                       const std::string& help, double& target, double minimum) {
+  return {name, argument, help, [&target, minimum](const std::string& value) {
+            return parseNumber(value, target) && target >= minimum;
+          }};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  simulators::CounterOptions options;
+  simulators::SimulatorCommandLine commandLine(
+      "counter-sim",
+      "Simulated beat-frequency counter: status frames several times a second, frequency\n"
+      "samples at 10 per second while sampling, register writes as the real counter takes them.");
+  commandLine.addInstrumentOptions(options.instrument);
+  commandLine.add(numberOption("beat-high", "HZ",
+                               "nominal beat note in the range 50 MHz - 1 GHz (default 80000000)",
+                               options.highRangeBeatHz, 0.0));
+  commandLine.add(numberOption("beat-low", "HZ",
+                               "nominal beat note in the range 1 MHz - 50 MHz (default 20000000)",
+                               options.lowRangeBeatHz, 0.0));
+  commandLine.add(numberOption("noise", "HZ",
+                               "white frequency noise, standard deviation per sample (default 3)",
+                               options.noiseHz, 0.0));
+  commandLine.add({"drift", "HZ_PER_S",
+                   "linear drift of the beat note per second of sampling (default 0.02)",
+                   [&options](const std::string& value) {
+                     return parseNumber(value, options.driftHzPerSecond);
+                   }});
+  commandLine.add(numberOption("sample-rate", "N",
+                               "samples per simulated second while sampling (default 10)",
+                               options.sampleRate, 1e-3));
+  commandLine.add(numberOption("status-rate", "N", "status frames per simulated second (default 5)",
+                               options.statusRate, 1e-3));
+  commandLine.add({"power", "N", "nominal raw input level, 0 to 65535 (default 2000)",
+                   [&options](const std::string& value) {
+                     unsigned long long level = 0;
+                     if (!parseUnsigned(value, level) || level > 65535) return false;
+                     options.power = static_cast<std::uint16_t>(level);
+                     return true;
+                   }});
+  commandLine.add(numberOption("power-noise", "N",
+                               "standard deviation of the raw input level (default 15)",
+                               options.powerNoise, 0.0));
+  commandLine.add({"no-extclock", "", "start without an external reference clock",
+                   [&options](const std::string&) {
+                     options.externalClock = false;
+                     return true;
+                   }});
+  commandLine.add({"no-status", "", "start without status frames", [&options](const std::string&) {
+                     options.statusFrames = false;
+                     return true;
+                   }});
+  commandLine.add({"sample-log", "FILE",
+                   "write every sample sent as a decimal line; a frame sent with a spoilt CRC "
+                   "as \"# VALUE crc\", one that lost a byte as \"# VALUE lost\"",
+                   [&options](const std::string& value) {
+                     options.sampleLog = value;
+                     return !value.empty();
+                   }});
+  commandLine.add(simulators::scheduledOption(options.instrument, "extclock-off-after",
+                                              "extclock off",
+                                              "remove the external clock at this simulated time"));
+  commandLine.add(simulators::scheduledOption(options.instrument, "extclock-on-after",
+                                              "extclock on",
+                                              "connect the external clock at this simulated time"));
+  commandLine.add(simulators::scheduledOption(options.instrument, "stop-status-after", "status off",
+                                              "stop the status frames at this simulated time"));
+  commandLine.setCommandHelp(simulators::CounterSimulator::commandHelp());
+  if (const auto status = commandLine.parse(argc, argv)) return *status;
+
+  simulators::CounterSimulator counter(options);
+  if (!counter.sampleLogReady()) {
+    std::cerr << "counter-sim: cannot write the sample log " << options.sampleLog << "\n";
+    return 1;
+  }
+  return simulators::runSimulatorProgram(counter, commandLine.verbose());
+}

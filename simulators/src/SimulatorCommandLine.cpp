@@ -1,0 +1,248 @@
+#include "simulators/SimulatorCommandLine.h"
+
+#include <getopt.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <iostream>
+
+namespace simulators {
+
+namespace {
+
+constexpr int kFirstOptionValue = 256;
+constexpr std::size_t kHelpColumn = 30;
+constexpr std::size_t kHelpWidth = 98;
+
+// Wraps a help text to the help column; explicit line breaks are kept.
+std::string wrapped(const std::string& text) {
+  std::string result;
+  std::size_t column = kHelpColumn;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    const std::size_t end = std::min(text.find_first_of(" \n", start), text.size());
+    const std::string word = text.substr(start, end - start);
+    if (!word.empty()) {
+      if (column > kHelpColumn && column + 1 + word.size() > kHelpWidth) {
+        result += "\n" + std::string(kHelpColumn, ' ');
+        column = kHelpColumn;
+      }
+      if (column > kHelpColumn) {
+        result += ' ';
+        ++column;
+      }
+      result += word;
+      column += word.size();
+    }
+    if (end < text.size() && text[end] == '\n') {
+      result += "\n" + std::string(kHelpColumn, ' ');
+      column = kHelpColumn;
+    }
+    start = end + 1;
+  }
+  return result;
+}
+
+bool parseSeconds(const std::string& text, double& seconds) {
+  return parseNumber(text, seconds) && seconds >= 0.0;
+}
+
+bool parseCount(const std::string& text, unsigned& count) {
+  unsigned long long value = 0;
+  if (!parseUnsigned(text, value) || value > 0xFFFFFFFFULL) return false;
+  count = static_cast<unsigned>(value);
+  return true;
+}
+
+}  // namespace
+
+SimulatorCommandLine::SimulatorCommandLine(std::string program, std::string summary)
+    : program_(std::move(program)), summary_(std::move(summary)) {
+  add({"help", "", "show this help and exit", [](const std::string&) { return true; }});
+}
+
+void SimulatorCommandLine::add(CliOption option) { options_.push_back(std::move(option)); }
+
+CliOption scheduledOption(InstrumentOptions& options, const std::string& name,
+                          const std::string& command, const std::string& help) {
+  return {name, "SECONDS", help, [&options, command](const std::string& value) {
+            double at = 0.0;
+            if (!parseSeconds(value, at)) return false;
+            options.schedule.push_back({at, command});
+            return true;
+          }};
+}
+
+void SimulatorCommandLine::addInstrumentOptions(InstrumentOptions& options) {
+  add({"description", "TEXT",
+       "device description to register under (default \"" + options.description + "\")",
+       [&options](const std::string& value) {
+         options.description = value;
+         return platform::VirtualDeviceRegistry::isValidDescription(value);
+       }});
+  add({"seed", "N", "seed of all simulated noise; the same seed repeats a run (default 1)",
+       [&options](const std::string& value) {
+         unsigned long long seed = 0;
+         if (!parseUnsigned(value, seed)) return false;
+         options.seed = seed;
+         return true;
+       }});
+  add({"speed", "N", "simulated time runs N times faster than the clock (default 1)",
+       [&options](const std::string& value) {
+         return parseNumber(value, options.speed) &&
+                options.speed >= SimulatedClock::kMinimumSpeed &&
+                options.speed <= SimulatedClock::kMaximumSpeed;
+       }});
+  add({"registry", "DIR", "device folder to register in (default: the user's own folder)",
+       [&options](const std::string& value) {
+         options.registryDirectory = value;
+         return !value.empty();
+       }});
+  add({"no-register", "", "do not register the device; only create the pseudo-terminal",
+       [&options](const std::string&) {
+         options.registerDevice = false;
+         return true;
+       }});
+  add({"control", "PATH",
+       "read control commands from PATH: created as a named pipe when missing (removed at "
+       "exit), or a regular file watched for appended lines",
+       [&options](const std::string& value) {
+         options.controlPath = value;
+         return !value.empty();
+       }});
+  add({"corrupt-every", "K",
+       "spoil the check (CRC or check byte) of every K-th frame that carries one",
+       [&options](const std::string& value) {
+         return parseCount(value, options.faults.corruptEvery);
+       }});
+  add({"drop-every", "K", "lose every K-th byte sent", [&options](const std::string& value) {
+         return parseCount(value, options.faults.dropEvery);
+       }});
+  add({"drop-probability", "P", "lose each byte sent with probability P (0 to 1)",
+       [&options](const std::string& value) {
+         return parseNumber(value, options.faults.dropProbability) &&
+                options.faults.dropProbability >= 0.0 && options.faults.dropProbability <= 1.0;
+       }});
+  add(scheduledOption(options, "unplug-after", "unplug", "unplug at this simulated time"));
+  add(scheduledOption(options, "plug-after", "plug", "plug in again at this simulated time"));
+  add(scheduledOption(options, "quit-after", "quit", "end at this simulated time"));
+  add({"at", "\"SECONDS COMMAND\"",
+       "run a control command at a simulated time, e.g. --at \"5 corrupt 3\" (repeatable)",
+       [&options](const std::string& value) {
+         const auto blank = value.find(' ');
+         double at = 0.0;
+         if (blank == std::string::npos || !parseSeconds(value.substr(0, blank), at)) {
+           return false;
+         }
+         const std::string command = value.substr(blank + 1);
+         if (splitWords(command).empty()) return false;
+         options.schedule.push_back({at, command});
+         return true;
+       }});
+  add({"verbose", "", "report commands received and faults on standard error",
+       [this](const std::string&) {
+         verbose_ = true;
+         return true;
+       }});
+}
+
+std::string SimulatorCommandLine::helpText() const {
+  std::string text = "Usage: " + program_ + " [OPTION]...\n" + summary_ + "\n\nOptions:\n";
+  for (const auto& option : options_) {
+    std::string left = "  --" + option.name;
+    if (!option.argument.empty()) left += " " + option.argument;
+    if (left.size() + 2 > kHelpColumn) {
+      text += left + "\n" + std::string(kHelpColumn, ' ');
+    } else {
+      text += left + std::string(kHelpColumn - left.size(), ' ');
+    }
+    text += wrapped(option.help) + "\n";
+  }
+  text +=
+      "\nTimes are simulated seconds after start; with --speed N they pass N times faster.\n"
+      "\nOn start, and again after every plug, one line \"<description> <device path>\" is\n"
+      "printed on standard output.\n"
+      "\nControl commands (one per line, through --control PATH or --at):\n" +
+      commandHelp_ +
+      "\nSignals: SIGUSR1 unplugs, SIGUSR2 plugs in again, SIGINT and SIGTERM end the\n"
+      "simulation, removing the device entry.\n";
+  return text;
+}
+
+std::optional<int> SimulatorCommandLine::parse(int argc, char** argv) {
+  std::vector<option> table;
+  for (std::size_t i = 0; i < options_.size(); ++i) {
+    table.push_back({options_[i].name.c_str(),
+                     options_[i].argument.empty() ? no_argument : required_argument, nullptr,
+                     kFirstOptionValue + static_cast<int>(i)});
+  }
+  table.push_back({nullptr, 0, nullptr, 0});
+
+  optind = 0;  // full re-initialisation of getopt
+  opterr = 0;
+  for (;;) {
+    const int found = ::getopt_long(argc, argv, "h", table.data(), nullptr);
+    if (found == -1) break;
+    if (found == 'h' || found == kFirstOptionValue) {  // -h, --help
+      std::cout << helpText();
+      return 0;
+    }
+    if (found < kFirstOptionValue) {
+      const std::string offending = optind > 0 && optind <= argc ? argv[optind - 1] : "?";
+      std::cerr << program_ << ": unknown option or missing value: " << offending << "\nTry '"
+                << program_ << " --help'.\n";
+      return 2;
+    }
+    const CliOption& option = options_[static_cast<std::size_t>(found - kFirstOptionValue)];
+    const std::string value = optarg != nullptr ? optarg : "";
+    if (!option.apply(value)) {
+      std::cerr << program_ << ": invalid value for --" << option.name << ": \"" << value
+                << "\"\nTry '" << program_ << " --help'.\n";
+      return 2;
+    }
+  }
+  if (optind < argc) {
+    std::cerr << program_ << ": unexpected argument: " << argv[optind] << "\nTry '" << program_
+              << " --help'.\n";
+    return 2;
+  }
+  return std::nullopt;
+}
+
+int runSimulatorProgram(InstrumentSimulator& simulator, bool verbose) {
+  // Signals are taken here by sigtimedwait; blocked before any thread starts, so that every
+  // thread inherits the mask and none is interrupted.
+  sigset_t signals;
+  sigemptyset(&signals);
+  for (const int number : {SIGINT, SIGTERM, SIGUSR1, SIGUSR2}) sigaddset(&signals, number);
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+  ::signal(SIGPIPE, SIG_IGN);
+
+  simulator.setPlugListener([](const std::string& description, const std::string& path) {
+    std::printf("%s %s\n", description.c_str(), path.c_str());
+    std::fflush(stdout);
+  });
+  if (verbose) {
+    simulator.setLogSink([&simulator](const std::string& message) {
+      std::fprintf(stderr, "[%10.3f] %s\n", simulator.simulatedTime(), message.c_str());
+    });
+  }
+  if (!simulator.start()) {
+    std::fprintf(stderr, "%s: %s\n", simulator.description().c_str(),
+                 simulator.errorText().c_str());
+    return 1;
+  }
+  const timespec poll{0, 100 * 1000 * 1000};
+  while (!simulator.finished()) {
+    const int number = ::sigtimedwait(&signals, nullptr, &poll);
+    if (number == SIGINT || number == SIGTERM) break;
+    if (number == SIGUSR1) simulator.unplug();
+    if (number == SIGUSR2) simulator.plug();
+  }
+  simulator.stop();
+  return 0;
+}
+
+}  // namespace simulators

@@ -1,0 +1,267 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "SlaveTerminal.h"
+#include "simulators/CounterSimulator.h"
+
+namespace simulators_test {
+namespace {
+
+using simulators::CounterOptions;
+using simulators::CounterSimulator;
+using simulators::RegisterWrite;
+
+constexpr std::size_t kFrame = 9;
+
+bool isStatus(const Frame& frame) { return frame[1] == 0xC1; }
+bool isSample(const Frame& frame) { return frame[1] == 0xD3; }
+
+class CounterSimulatorTest : public ::testing::Test {
+ protected:
+  CounterOptions options(double speed) const {
+    CounterOptions options;
+    options.instrument.registryDirectory = registry_.path();
+    options.instrument.speed = speed;
+    options.instrument.seed = 7;
+    return options;
+  }
+
+  // Starts a counter and opens its line as a program would.
+  void start(const CounterOptions& options) {
+    counter_ = std::make_unique<CounterSimulator>(options);
+    ASSERT_TRUE(counter_->start()) << counter_->errorText();
+    line_ = std::make_unique<SlaveTerminal>(counter_->devicePath());
+    ASSERT_TRUE(line_->isOpen());
+  }
+
+  void startSampling(std::uint8_t range) const {
+    for (const Frame& write :
+         {counterWrite(7, 1, 0), counterWrite(3, range, 0), counterWrite(4, 1, 0),
+          counterWrite(1, 4, 0), counterWrite(2, 0xFF, 0xFF)}) {
+      line_->write(write);
+    }
+  }
+
+  // Reads `count` sample frames, skipping status frames.
+  std::vector<Frame> readSamples(std::size_t count) const {
+    std::vector<Frame> frames;
+    while (frames.size() < count) {
+      auto frame = line_->nextFrameWhere(kFrame, isSample);
+      if (!frame) break;
+      frames.push_back(*frame);
+    }
+    return frames;
+  }
+
+  // Reads on until the counter has taken `count` register writes in all.
+  bool waitForWrites(std::size_t count) const {
+    const auto deadline = Clock::now() + kGuard;
+    while (counter_->registerWrites().size() < count) {
+      if (Clock::now() >= deadline || !line_->readSome(std::chrono::milliseconds(5))) return false;
+    }
+    return true;
+  }
+
+  TemporaryRegistry registry_;
+  std::unique_ptr<CounterSimulator> counter_;
+  std::unique_ptr<SlaveTerminal> line_;
+};
+
+TEST_F(CounterSimulatorTest, RegistersItselfAndSendsStatusFramesOfTheRightForm) {
+  start(options(20.0));
+  const auto entries = counter_->registry().list();
+  ASSERT_EQ(entries.size(), 1U);
+  EXPECT_EQ(entries[0].description, "ZR-4400");
+  EXPECT_EQ(entries[0].devicePath, counter_->devicePath());
+
+  for (int i = 0; i < 5; ++i) {
+    const auto frame = line_->nextFrame(kFrame);
+    ASSERT_TRUE(frame);
+    ASSERT_TRUE(isStatus(*frame));
+    const unsigned power = (*frame)[2] * 256U + (*frame)[3];
+    EXPECT_GE(power, 1000U);
+    EXPECT_LE(power, 3000U);
+    EXPECT_EQ((*frame)[5], 1);  // external clock present
+    EXPECT_EQ((*frame)[4] | (*frame)[6] | (*frame)[7] | (*frame)[8], 0);
+  }
+}
+
+TEST_F(CounterSimulatorTest, RegisterWritesStartAndStopSamplingAtTenPerSecond) {
+  start(options(50.0));
+  line_->write(counterWrite(1, 3, 0));
+  line_->write(counterWrite(2, 0, 1));
+  startSampling(0x17);
+  const auto received = readSamples(30);
+  ASSERT_EQ(received.size(), 30U);
+  for (const auto& frame : received) {
+    EXPECT_EQ(frame[2], 1);
+    EXPECT_TRUE(sampleCrcValid(frame));
+  }
+
+  line_->write(counterWrite(2, 0, 0));
+  ASSERT_TRUE(waitForWrites(8));
+  EXPECT_FALSE(counter_->sampling());
+  const auto writes = counter_->registerWrites();
+  const std::vector<std::array<std::uint8_t, 3>> expected{{1, 3, 0},       {2, 0, 1}, {7, 1, 0},
+                                                          {3, 0x17, 0},    {4, 1, 0}, {1, 4, 0},
+                                                          {2, 0xFF, 0xFF}, {2, 0, 0}};
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ((std::array{writes[i].reg, writes[i].value1, writes[i].value2}), expected[i]) << i;
+  }
+
+  // Three more status frames (0.6 s) after the stop: no sample follows them.
+  const std::size_t sent = counter_->samples().size();
+  std::vector<Frame> late;
+  for (int status = 0; status < 3;) {
+    const auto frame = line_->nextFrame(kFrame);
+    ASSERT_TRUE(frame);
+    if (isStatus(*frame)) ++status;
+    if (isSample(*frame)) late.push_back(*frame);
+  }
+  const auto samples = counter_->samples();
+  EXPECT_EQ(samples.size(), sent);
+  ASSERT_EQ(received.size() + late.size(), samples.size());
+  for (std::size_t i = 0; i < received.size(); ++i) {
+    EXPECT_EQ(sampleValue(received[i]), samples[i].value) << i;
+  }
+
+  // Ten samples per simulated second, from the start write to the stop write.
+  const double started = writes[6].time;
+  const double stopped = writes[7].time;
+  EXPECT_GT(samples.front().time, started);
+  EXPECT_LE(samples.front().time, started + 0.1 + 1e-9);
+  for (std::size_t k = 1; k < samples.size(); ++k) {
+    EXPECT_NEAR(samples[k].time - samples[0].time, 0.1 * static_cast<double>(k), 1e-6);
+  }
+  EXPECT_NEAR(static_cast<double>(samples.size()), (stopped - started) * 10.0, 1.0);
+}
+
+struct RangeCase {
+  std::uint8_t range;
+  double nominal;
+};
+
+TEST_F(CounterSimulatorTest, BeatNoteLiesInTheChosenRangeWithTheConfiguredNoise) {
+  for (const RangeCase c : {RangeCase{0x17, 80e6}, RangeCase{0x01, 20e6}}) {
+    auto settings = options(200.0);
+    settings.noiseHz = 5.0;
+    settings.driftHzPerSecond = 0.0;
+    start(settings);
+    startSampling(c.range);
+    ASSERT_TRUE(eventually([&] { return counter_->samples().size() >= 400; }));
+    counter_->stop();
+
+    double sum = 0.0;
+    double squares = 0.0;
+    const auto samples = counter_->samples();
+    for (const auto& sample : samples) sum += sample.value - c.nominal;
+    const double mean = sum / static_cast<double>(samples.size());
+    for (const auto& sample : samples) squares += std::pow(sample.value - c.nominal - mean, 2);
+    const double deviation = std::sqrt(squares / static_cast<double>(samples.size() - 1));
+    EXPECT_NEAR(mean, 0.0, 1.0) << c.nominal;
+    EXPECT_NEAR(deviation, 5.0, 0.6) << c.nominal;
+  }
+}
+
+TEST_F(CounterSimulatorTest, TheSeedRepeatsTheSampleSequence) {
+  auto run = [this](std::uint64_t seed) {
+    auto settings = options(200.0);
+    settings.instrument.seed = seed;
+    settings.instrument.registerDevice = false;
+    start(settings);
+    startSampling(0x17);
+    EXPECT_TRUE(eventually([&] { return counter_->samples().size() >= 50; }));
+    counter_->stop();
+    std::vector<std::uint32_t> values;
+    for (const auto& sample : counter_->samples()) values.push_back(sample.value);
+    values.resize(50);
+    return values;
+  };
+  const auto first = run(11);
+  EXPECT_EQ(run(11), first);
+  EXPECT_NE(run(12), first);
+}
+
+TEST_F(CounterSimulatorTest, CorruptEveryKSpoilsTheCrcOfExactlyThoseSamples) {
+  start(options(50.0));
+  counter_->setCorruptEvery(3);
+  startSampling(0x17);
+  const auto frames = readSamples(12);
+  ASSERT_EQ(frames.size(), 12U);
+  const auto samples = counter_->samples();
+  ASSERT_GE(samples.size(), frames.size());
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    const bool spoilt = (i + 1) % 3 == 0;
+    EXPECT_EQ(sampleCrcValid(frames[i]), !spoilt) << i;
+    EXPECT_EQ(samples[i].crcSpoilt, spoilt) << i;
+    EXPECT_EQ(sampleValue(frames[i]), samples[i].value) << i;
+  }
+}
+
+TEST_F(CounterSimulatorTest, DropEveryKLosesThoseBytesOnTheLine) {
+  start(options(20.0));
+  counter_->unplug();
+  counter_->setDropEvery(9);  // the last byte of every status frame
+  ASSERT_TRUE(counter_->plug());
+  line_ = std::make_unique<SlaveTerminal>(counter_->devicePath());
+  for (int i = 0; i < 3; ++i) {
+    const auto bytes = line_->nextBytes(8);
+    ASSERT_TRUE(bytes);
+    EXPECT_EQ((*bytes)[0], 0xAA) << i;
+    EXPECT_EQ((*bytes)[1], 0xC1) << i;
+    EXPECT_EQ((*bytes)[5], 1) << i;
+  }
+  EXPECT_GE(counter_->lineCounters().bytesLost, 3U);
+}
+
+using ClockSwitch = std::function<void(CounterSimulator&, bool present)>;
+
+TEST_F(CounterSimulatorTest, ExternalClockShowsInByteFiveOfTheStatusFrames) {
+  const std::vector<ClockSwitch> switches{
+      [](CounterSimulator& counter, bool present) { counter.setExternalClock(present); },
+      [](CounterSimulator& counter, bool present) {
+        EXPECT_TRUE(counter.command(present ? "extclock on" : "extclock off"));
+      }};
+  start(options(20.0));
+  for (const auto& change : switches) {
+    for (const bool present : {false, true}) {
+      change(*counter_, present);
+      const std::uint8_t wanted = present ? 1 : 0;
+      ASSERT_TRUE(line_->nextFrameWhere(
+          kFrame, [&](const Frame& frame) { return isStatus(frame) && frame[5] == wanted; }));
+      for (int i = 0; i < 3; ++i) {  // and every one after it
+        const auto frame = line_->nextFrameWhere(kFrame, isStatus);
+        ASSERT_TRUE(frame);
+        EXPECT_EQ((*frame)[5], wanted);
+      }
+    }
+  }
+}
+
+TEST_F(CounterSimulatorTest, StatusOffStopsStatusFramesWhileSamplingGoesOn) {
+  start(options(50.0));
+  counter_->setStatusFrames(false);
+  startSampling(0x17);
+  ASSERT_TRUE(line_->nextFrameWhere(kFrame, isSample));
+  for (int i = 0; i < 15; ++i) {  // 1.5 s: seven status frames would have come
+    const auto frame = line_->nextFrame(kFrame);
+    ASSERT_TRUE(frame);
+    EXPECT_TRUE(isSample(*frame));
+  }
+  EXPECT_TRUE(counter_->command("status on"));
+  EXPECT_TRUE(line_->nextFrameWhere(kFrame, isStatus));
+}
+
+TEST_F(CounterSimulatorTest, RejectsCommandsItDoesNotKnow) {
+  start(options(1.0));
+  for (const char* line :
+       {"extclock maybe", "power 70000", "power", "corrupt -1", "dance", "drop-probability 2"}) {
+    EXPECT_FALSE(counter_->command(line)) << line;
+  }
+  EXPECT_TRUE(counter_->command("power 1234"));
+}
+
+}  // namespace
+}  // namespace simulators_test

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QLocale>
+#include <QString>
+#include <string>
+
+namespace kelvorn {
+
+// The program's settings in section "General" of its INI file.
+//
+// Read once at start and written once at exit, except "File", which Save and Open write when
+// they succeed. "WaveLength" uses the decimal separator of the given locale (the user's).
+// "ServiceKey" (8 characters) and "MakerURL" are the program's own settings; they are written
+// back at exit so that users find them in the file.
+struct TKelvornSettings {
+  static constexpr double kDefaultWaveLength = 632.8;
+  static constexpr const char* kDefaultServiceKey = "74615280";
+  static constexpr const char* kDefaultMakerURL = "https://draventa.example/";
+  static constexpr const char* kDefaultFile = "Samples.dat";
+
+  double WaveLength = kDefaultWaveLength;  // nm
+  int Clock = 0;                           // item of "Reference clock": 0 Internal, 1 External
+  bool SameClassLasers = false;
+  QString ServiceKey = kDefaultServiceKey;
+  QString MakerURL = kDefaultMakerURL;
+};
+
+inline constexpr const char* kSettingsSection = "General";
+
+// Missing keys and unreadable values give the defaults, without a message. A service key that
+// is not exactly 8 characters long gives the default.
+TKelvornSettings ReadKelvornSettings(const std::string& path, const QLocale& locale = QLocale());
+// Writes the keys at exit: WaveLength, Clock (always 0), SameClassLasers, ServiceKey, MakerURL.
+// Other sections and keys of the file (the report's) are kept. False when it cannot be written.
+bool WriteKelvornSettings(const std::string& path, const TKelvornSettings& settings,
+                          const QLocale& locale = QLocale());
+
+// "File": the last sample file saved or opened; "Samples.dat" when missing.
+std::string ReadLastSampleFile(const std::string& path);
+bool WriteLastSampleFile(const std::string& path, const std::string& fileName);
+
+// Whether the maker's address may be handed to the desktop to open: only an http or https URL
+// with a host, so that a settings file can never make the program open a local file or start
+// a program.
+bool IsSafeWebAddress(const QString& address);
+
+}  // namespace kelvorn

@@ -1,0 +1,256 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "devicelink/ConnectionUnit.h"
+#include "devicelink/CounterProtocolUnit.h"
+#include "kelvorn/DisplayAverageUnit.h"
+#include "kelvorn/KelvornSettingsUnit.h"
+#include "kelvorn/SampleFileUnit.h"
+#include "kelvorn/ServicePasswordUnit.h"
+#include "kelvorn/StatisticsUnit.h"
+#include "platform/UiThreadPoster.h"
+
+namespace kelvorn {
+
+inline constexpr const char* kProgramCaption = "Kelvorn v.2.2.8";
+
+// Controls and actions whose enabling the measurement control decides.
+enum class TControl : int {
+  Connect,
+  Disconnect,
+  Start,
+  Stop,
+  ClockGroup,       // "Reference clock"
+  FreqGroup,        // "Frequency"
+  MeasurementTime,  // the measurement-time field
+  Wavelength,       // the nominal wavelength/frequency field
+  OpenAction,
+  SaveAction,
+  MergeAction,
+  ReportAction,
+};
+inline constexpr int kControlCount = 12;
+
+enum class TTimer : int { Display, RefreshData, ConnectionWatchDog };
+inline constexpr int kTimerCount = 3;
+
+enum class TMessageIcon { none, error };
+
+// Texts of the three result grids, top row first (rows fill from the top: 100ms, 1s, ...).
+struct TResultRows {
+  std::vector<std::string> Variance;
+  std::vector<std::string> MeanFreq;
+  std::vector<std::string> StdDeviation;
+};
+
+// (averaging time in s, relative Allan deviation) of one chart point.
+using TChartPoint = std::pair<double, double>;
+
+// The five lists of the report: period labels, mean frequencies, Allan values, standard
+// deviations, and an empty fifth list; one entry per table row.
+using TReportLists = std::array<std::vector<std::string>, 5>;
+
+// The rows of the results table, in the grids' formats: for each of the factors 1, 10, 100,
+// 1000 and 10000 that has at least 2 block averages.
+TReportLists BuildReportLists(const TMeasurementStatistics& statistics, char decimalSeparator);
+// Grid texts of the last computed results (same rows as the report).
+TResultRows BuildResultRows(const TMeasurementStatistics& statistics, char decimalSeparator);
+// Chart points of the last computed results: every factor with more than 2 block averages.
+std::vector<TChartPoint> BuildChartPoints(const TMeasurementStatistics& statistics);
+
+// What the measurement control needs of the main window: its controls' values, their enabling,
+// the read-outs, the timers and the dialogs. Implemented by TMainForm; tests may implement it.
+class TMainFormView {
+ public:
+  virtual ~TMainFormView() = default;
+
+  virtual void SetControlEnabled(TControl control, bool enabled) = 0;
+  virtual void SetTimerEnabled(TTimer timer, bool enabled) = 0;
+  virtual void SetStatus(const std::string& text) = 0;
+
+  // Device list: replaced with nothing selected; selection by index (-1: none).
+  virtual void SetDeviceList(const std::vector<std::string>& names) = 0;
+  virtual void SelectDevice(int index) = 0;
+  virtual std::optional<std::string> SelectedDevice() const = 0;
+  virtual int DeviceCount() const = 0;
+
+  virtual int ClockItemIndex() const = 0;
+  virtual void SetClockItemIndex(int index) = 0;
+  virtual int FreqItemIndex() const = 0;
+  virtual double MeasurementTimeValue() const = 0;
+  virtual void SetMeasurementTimeValue(double seconds) = 0;
+  // Sets the choice without running its click handler.
+  virtual int AllanItemIndex() const = 0;
+  virtual void SetAllanItemIndex(int index) = 0;
+  // The nominal value field: its value as the field holds it (rounded to its decimals).
+  virtual double WavelengthEditValue() const = 0;
+  virtual void SetWavelengthEdit(double value, int decimals) = 0;
+  virtual bool SameClassChecked() const = 0;
+  virtual void SetSameClassChecked(bool checked) = 0;
+  virtual int DisplayAvgItemIndex() const = 0;
+
+  virtual void SetReadout(const std::string& text) = 0;
+  virtual void SetSignalLevel(int position, const std::string& text) = 0;
+  virtual void SetPowerRaw(const std::string& text) = 0;
+  virtual void SetCRCErrorCount(const std::string& text) = 0;
+  // Replaces the grids, the chart series and the measurement-time label.
+  virtual void ShowResults(const TResultRows& rows, const std::vector<TChartPoint>& points,
+                           const std::string& timeText) = 0;
+  // Empties the grids and the chart series and sets the measurement-time label.
+  virtual void ClearResults(const std::string& timeText) = 0;
+
+  virtual void ShowMessage(const std::string& text, const std::string& caption,
+                           TMessageIcon icon) = 0;
+  // Filters in the form "Description(*.ext)|*.ext"; nullopt when cancelled.
+  virtual std::optional<std::string> AskOpenFileName(const std::string& filter,
+                                                     const std::string& suggested,
+                                                     const std::string& defaultSuffix) = 0;
+  virtual std::optional<std::string> AskSaveFileName(const std::string& filter,
+                                                     const std::string& suggested,
+                                                     const std::string& defaultSuffix) = 0;
+  // Runs the report (header dialog and preview) on the lists; `headerEntries` are appended to
+  // the kept report header after the header dialog.
+  virtual void RunReport(const TReportLists& lists,
+                         const std::vector<std::string>& headerEntries) = 0;
+};
+
+struct TMainFormLogicOptions {
+  devicelink::TConnection::PhyLayerFactory phyLayerFactory;
+  std::string settingsPath;
+  char decimalSeparator = '.';  // numbers on screen
+};
+
+// The counter program's measurement control, live display, sample files and settings, without
+// any widget: the handlers of the main window, named after its controls and events. Everything
+// runs on the user-interface thread; the reader thread reaches it only through closures posted
+// with `poster` and through DataQueue and WatchDog.
+class TMainFormLogic {
+ public:
+  static constexpr const char* kDataFilter = "Data files(*.dat)|*.dat";
+  static constexpr const char* kChartDataFilter = "Text files(*.txt)|*.txt";
+
+  TMainFormLogic(TMainFormView& view, platform::UiThreadPoster& poster,
+                 TMainFormLogicOptions options);
+  ~TMainFormLogic();
+  TMainFormLogic(const TMainFormLogic&) = delete;
+  TMainFormLogic& operator=(const TMainFormLogic&) = delete;
+
+  // Start-up: enabling at start, settings, first device search.
+  void FormCreate();
+  // The window is shown.
+  void MainTabSheetShow();
+  // Closing: timers off, reader ended, connection closed, a pause of 100 ms, settings written.
+  // Runs once; later calls do nothing.
+  void FormDestroy();
+
+  // Measurement control.
+  void SearchDevicesButtonClick();
+  void ConnectButtonClick();
+  void DisconnectButtonClick();
+  void StartButtonClick();
+  void StopButtonClick();
+  void ConnectionWatchDogTimerTimer();
+  void RefreshDataTimerTimer();
+  void HandleConnectionLost();
+  // The window came back from minimised or maximised.
+  void WindowRestored();
+
+  // From the reader thread (posted).
+  void UpdatePowerAndClock(devicelink::Cardinal Power,
+                           devicelink::Cardinal ExternalClockAvailability);
+  void UpdateData();
+  void CRCErrorNotice();
+
+  // Live display.
+  void DisplayTimerTimer();
+  void ResetDisplayAveraging();
+  void DisplayAvgComboBoxChange();
+
+  // Statistics.
+  void RefreshResults();
+  void ClearMeasurement();
+  void AllanDeviationRadioGroupClick();
+  void WavelengthRealSpinEditExit();
+  void SameLaserClassCompCheckBoxClick();
+
+  // Menu actions.
+  void OpenActionExecute();
+  void SaveActionExecute();
+  void AddActionExecute();
+  void ReportActionExecute();
+
+  // Service mode: every character typed in the window.
+  void FormKeyPress(char16_t key);
+  void ChartDataExport();
+
+  // State, for the window and for tests.
+  bool IsMeasurement() const { return FIsMeasurement; }
+  bool IsExternalClockAvailable() const { return FIsExternalClockAvailable; }
+  std::int32_t SampleCount() const { return FSampleCount; }
+  devicelink::Cardinal Freq() const { return FFreq; }
+  std::int32_t CRCErrorCounter() const { return FCRCErrorCounter; }
+  double Wavelength() const { return FStatistics.Wavelength; }
+  const TMeasurementStatistics& Statistics() const { return FStatistics; }
+  const std::vector<TChartPoint>& ChartPoints() const { return FChartPoints; }
+  const TDisplayAverage& DisplayAverage() const { return FDisplayAverage; }
+  bool ControlEnabled(TControl control) const { return FControlEnabled[static_cast<int>(control)]; }
+  bool TimerEnabled(TTimer timer) const { return FTimerEnabled[static_cast<int>(timer)]; }
+  const TKelvornSettings& Settings() const { return FSettings; }
+  const std::string& SettingsPath() const { return FOptions.settingsPath; }
+  const devicelink::TConnection& Connection() const { return *FConnection; }
+  bool HasReaderThread() const { return FReader != nullptr; }
+
+  // Shared with the reader thread.
+  devicelink::TDataQueue DataQueue{devicelink::kDataQueueCapacity};
+  std::atomic<std::int32_t> WatchDog{0};
+
+ private:
+  void SetEnabled(TControl control, bool enabled);
+  void SetTimer(TTimer timer, bool enabled);
+  void StartReaderThread();
+  void StopReaderThread();
+  // Reads a sample file; shows "Wrong file." or the read error and returns false when it
+  // cannot be used.
+  bool ReadAcceptedFile(const std::string& fileName, TSampleFileData& data);
+  // Open's part after a file was read and accepted: the loaded file becomes the measurement.
+  void LoadAcceptedFile(const std::string& fileName, const TSampleFileData& data);
+  void SelectNominalWavelength();
+  std::int64_t MeasurementTimeSeconds() const;
+  void Publish();
+
+  TMainFormView& FView;
+  platform::UiThreadPoster& FPoster;
+  TMainFormLogicOptions FOptions;
+  TKelvornSettings FSettings;
+  std::unique_ptr<TServicePassword> FServicePassword;
+  std::unique_ptr<devicelink::TConnection> FConnection;
+  std::unique_ptr<devicelink::TReadZRFrameThread> FReader;
+  // Closures posted by a reader that has since been stopped are recognised by this count and
+  // dropped.
+  std::uint64_t FReaderGeneration = 0;
+
+  TMeasurementStatistics FStatistics;
+  TDisplayAverage FDisplayAverage;
+  std::vector<TChartPoint> FChartPoints;
+
+  bool FIsMeasurement = false;
+  bool FIsExternalClockAvailable = false;
+  bool FOldIsExternalClockAvailable = false;
+  std::int32_t FSampleCount = 0;
+  devicelink::Cardinal FFreq = 0;
+  std::int32_t FCRCErrorCounter = 0;
+  bool FDestroyed = false;
+
+  std::array<bool, kControlCount> FControlEnabled{};
+  std::array<bool, kTimerCount> FTimerEnabled{};
+};
+
+}  // namespace kelvorn

@@ -1,0 +1,79 @@
+#include "kelvorn/KelvornSettingsUnit.h"
+
+#include <QUrl>
+
+#include "platform/IniFile.h"
+
+namespace kelvorn {
+
+namespace {
+
+constexpr const char* kWaveLengthKey = "WaveLength";
+constexpr const char* kClockKey = "Clock";
+constexpr const char* kSameClassKey = "SameClassLasers";
+constexpr const char* kServiceKeyKey = "ServiceKey";
+constexpr const char* kMakerURLKey = "MakerURL";
+constexpr const char* kFileKey = "File";
+
+QLocale NumberLocale(const QLocale& locale) {
+  QLocale numbers = locale;
+  numbers.setNumberOptions(QLocale::OmitGroupSeparator | QLocale::RejectGroupSeparator);
+  return numbers;
+}
+
+}  // namespace
+
+TKelvornSettings ReadKelvornSettings(const std::string& path, const QLocale& locale) {
+  const platform::IniFile ini(path);
+  TKelvornSettings settings;
+
+  const QString waveText =
+      QString::fromStdString(ini.ReadString(kSettingsSection, kWaveLengthKey, std::string()));
+  bool ok = false;
+  const double wave = NumberLocale(locale).toDouble(waveText.trimmed(), &ok);
+  if (ok) settings.WaveLength = wave;
+
+  settings.Clock = ini.ReadInteger(kSettingsSection, kClockKey, 0) == 1 ? 1 : 0;
+  settings.SameClassLasers = ini.ReadBool(kSettingsSection, kSameClassKey, false);
+
+  const QString key = QString::fromStdString(
+      ini.ReadString(kSettingsSection, kServiceKeyKey, TKelvornSettings::kDefaultServiceKey));
+  if (key.size() == 8) settings.ServiceKey = key;
+
+  settings.MakerURL = QString::fromStdString(
+      ini.ReadString(kSettingsSection, kMakerURLKey, TKelvornSettings::kDefaultMakerURL));
+  return settings;
+}
+
+bool WriteKelvornSettings(const std::string& path, const TKelvornSettings& settings,
+                          const QLocale& locale) {
+  platform::IniFile ini(path);
+  ini.WriteString(kSettingsSection, kWaveLengthKey,
+                  NumberLocale(locale).toString(settings.WaveLength, 'g', 15).toStdString());
+  ini.WriteInteger(kSettingsSection, kClockKey, 0);
+  ini.WriteBool(kSettingsSection, kSameClassKey, settings.SameClassLasers);
+  ini.WriteString(kSettingsSection, kServiceKeyKey, settings.ServiceKey.toStdString());
+  ini.WriteString(kSettingsSection, kMakerURLKey, settings.MakerURL.toStdString());
+  return ini.UpdateFile();
+}
+
+std::string ReadLastSampleFile(const std::string& path) {
+  const platform::IniFile ini(path);
+  return ini.ReadString(kSettingsSection, kFileKey, TKelvornSettings::kDefaultFile);
+}
+
+bool WriteLastSampleFile(const std::string& path, const std::string& fileName) {
+  platform::IniFile ini(path);
+  ini.WriteString(kSettingsSection, kFileKey, fileName);
+  return ini.UpdateFile();
+}
+
+bool IsSafeWebAddress(const QString& address) {
+  const QUrl url(address.trimmed(), QUrl::StrictMode);
+  if (!url.isValid() || url.isRelative()) return false;
+  const QString scheme = url.scheme().toLower();
+  if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) return false;
+  return !url.host().isEmpty();
+}
+
+}  // namespace kelvorn

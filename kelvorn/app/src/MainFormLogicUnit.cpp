@@ -1,0 +1,554 @@
+#include "kelvorn/MainFormLogicUnit.h"
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <thread>
+
+#include "devicelink/SendFrameUnit.h"
+#include "kelvorn/FormatUnit.h"
+#include "kelvorn/SampleMergeUnit.h"
+
+namespace kelvorn {
+
+namespace {
+
+using devicelink::Cardinal;
+using devicelink::TConnectionError;
+namespace commands = devicelink::counter_commands;
+
+constexpr const char* kIdleStatusConnected = "Connected";
+constexpr const char* kDisconnectedStatus = "Disconnected";
+constexpr const char* kConnectionLostText = "Please check USB and power supply connection.";
+constexpr const char* kConnectionErrorCaption = "Connection error";
+constexpr const char* kClockErrorText = "External clock error";
+constexpr const char* kClockErrorCaption = "Clock error";
+constexpr const char* kPlainMessageCaption = "Kelvorn";
+constexpr int kNominalWavelengthChoice = 0;
+constexpr int kExternalClockItem = 1;
+constexpr int kRefreshEverySamples = 50;
+
+std::string ReportPeriodLabel(std::int32_t factor) {
+  return factor == 1 ? std::string("100ms") : std::to_string(factor / 10) + "s";
+}
+
+std::string FileErrorText(const char* verb, const std::string& fileName,
+                          const TSampleFileResult& result) {
+  std::string text = std::string("Cannot ") + verb + " file " + fileName;
+  if (!result.Message.empty()) text += ": " + result.Message;
+  return text;
+}
+
+}  // namespace
+
+TReportLists BuildReportLists(const TMeasurementStatistics& statistics, char decimalSeparator) {
+  TReportLists lists;
+  for (std::size_t index : kGridFactorIndexes) {
+    if (index >= statistics.AvgList.size() || !statistics.HasGridRow(index)) continue;
+    if (index >= statistics.MeanFreq.size()) continue;
+    lists[0].push_back(ReportPeriodLabel(statistics.AvgList[index]));
+    lists[1].push_back(FormatGridMeanFreq(statistics.MeanFreq[index], decimalSeparator));
+    lists[2].push_back(FormatGridAllanDeviation(statistics.AllanVariance[index], decimalSeparator));
+    lists[3].push_back(
+        FormatGridStdDeviation(statistics.StandardDeviation[index], decimalSeparator));
+  }
+  return lists;
+}
+
+TResultRows BuildResultRows(const TMeasurementStatistics& statistics, char decimalSeparator) {
+  const TReportLists lists = BuildReportLists(statistics, decimalSeparator);
+  return TResultRows{lists[2], lists[1], lists[3]};
+}
+
+std::vector<TChartPoint> BuildChartPoints(const TMeasurementStatistics& statistics) {
+  std::vector<TChartPoint> points;
+  for (std::size_t index = 0; index < statistics.AvgList.size(); ++index) {
+    if (!statistics.HasChartPoint(index) || index >= statistics.AllanVariance.size()) continue;
+    points.emplace_back(statistics.AveragingTime(index), statistics.AllanVariance[index]);
+  }
+  return points;
+}
+
+TMainFormLogic::TMainFormLogic(TMainFormView& view, platform::UiThreadPoster& poster,
+                               TMainFormLogicOptions options)
+    : FView(view), FPoster(poster), FOptions(std::move(options)) {}
+
+// The window runs FormDestroy while it still exists; this only makes sure that no reader thread
+// outlives the object and that the device is closed.
+TMainFormLogic::~TMainFormLogic() {
+  StopReaderThread();
+  if (FConnection) FConnection->Disconnect();
+}
+
+void TMainFormLogic::SetEnabled(TControl control, bool enabled) {
+  FControlEnabled[static_cast<int>(control)] = enabled;
+  FView.SetControlEnabled(control, enabled);
+}
+
+void TMainFormLogic::SetTimer(TTimer timer, bool enabled) {
+  FTimerEnabled[static_cast<int>(timer)] = enabled;
+  FView.SetTimerEnabled(timer, enabled);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Start and end
+
+void TMainFormLogic::FormCreate() {
+  FSettings = ReadKelvornSettings(FOptions.settingsPath);
+  FServicePassword = std::make_unique<TServicePassword>(FSettings.ServiceKey.toStdU16String());
+  FConnection = std::make_unique<devicelink::TConnection>(FOptions.phyLayerFactory);
+
+  for (TControl control :
+       {TControl::SaveAction, TControl::MergeAction, TControl::ReportAction, TControl::Connect,
+        TControl::Disconnect, TControl::Start, TControl::Stop, TControl::ClockGroup}) {
+    SetEnabled(control, false);
+  }
+  for (TControl control : {TControl::FreqGroup, TControl::MeasurementTime, TControl::Wavelength,
+                           TControl::OpenAction}) {
+    SetEnabled(control, true);
+  }
+  for (int timer = 0; timer < kTimerCount; ++timer) SetTimer(static_cast<TTimer>(timer), false);
+
+  FView.SetSignalLevel(0, kSignalLevelStartText);
+  FView.SetReadout(kFrequencyReadoutIdleText);
+
+  FView.SetWavelengthEdit(FSettings.WaveLength, 1);
+  FView.SetClockItemIndex(FSettings.Clock);
+  FView.SetSameClassChecked(FSettings.SameClassLasers);
+  FStatistics.Wavelength = FView.WavelengthEditValue();
+
+  SearchDevicesButtonClick();
+}
+
+void TMainFormLogic::MainTabSheetShow() {
+  SetEnabled(TControl::Connect, false);
+  SetEnabled(TControl::Disconnect, false);
+  if (FView.DeviceCount() > 0) SetEnabled(TControl::Connect, true);
+  if (FConnection && FConnection->Error() == TConnectionError::_ok && FReader &&
+      !FReader->Error.load()) {
+    SetEnabled(TControl::Disconnect, true);
+    SetEnabled(TControl::Connect, false);
+    FView.SetStatus(kIdleStatusConnected);
+  }
+}
+
+void TMainFormLogic::FormDestroy() {
+  if (FDestroyed || !FConnection) return;
+  FDestroyed = true;
+  SetTimer(TTimer::Display, false);
+  SetTimer(TTimer::ConnectionWatchDog, false);
+  SetTimer(TTimer::RefreshData, false);
+  FIsMeasurement = false;
+  StopReaderThread();
+  FConnection->Disconnect();
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+
+  FSettings.WaveLength = FStatistics.Wavelength;
+  FSettings.SameClassLasers = FView.SameClassChecked();
+  WriteKelvornSettings(FOptions.settingsPath, FSettings);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Measurement control
+
+void TMainFormLogic::SearchDevicesButtonClick() {
+  FView.SetStatus("Searching...");
+  std::vector<std::string> names;
+  FConnection->GetAvailableDevices(names);
+  FView.SetDeviceList(names);
+  if (!names.empty()) {
+    FView.SelectDevice(0);
+    // While connected the connection is not offered again: Connect stays off until Disconnect.
+    SetEnabled(TControl::Connect, !TimerEnabled(TTimer::ConnectionWatchDog));
+  } else {
+    SetEnabled(TControl::Connect, false);
+  }
+  FView.SetStatus("Search completed");
+}
+
+void TMainFormLogic::ConnectButtonClick() {
+  const std::optional<std::string> selected = FView.SelectedDevice();
+  if (!selected) {
+    FView.SetStatus("Select device");
+    return;
+  }
+  FConnection->SetDeviceID(*selected);
+  SetEnabled(TControl::Connect, false);
+  if (FConnection->Connect()) {
+    FView.SetStatus(kIdleStatusConnected);
+    StartReaderThread();
+    WatchDog.store(3);
+    SetTimer(TTimer::ConnectionWatchDog, true);
+    commands::Send(*FConnection, commands::KelvornConnected());
+    SetEnabled(TControl::Disconnect, true);
+    SetEnabled(TControl::Start, true);
+  } else {
+    SetEnabled(TControl::Connect, true);
+    SetEnabled(TControl::Start, false);
+    FView.SetStatus("Connection error");
+  }
+}
+
+void TMainFormLogic::StartReaderThread() {
+  StopReaderThread();
+  const std::uint64_t generation = ++FReaderGeneration;
+  devicelink::TCounterLink link{DataQueue,
+                                WatchDog,
+                                FPoster,
+                                [this, generation](Cardinal power, Cardinal externalClock) {
+                                  if (generation == FReaderGeneration)
+                                    UpdatePowerAndClock(power, externalClock);
+                                },
+                                [this, generation] {
+                                  if (generation == FReaderGeneration) UpdateData();
+                                },
+                                [this, generation] {
+                                  if (generation == FReaderGeneration) CRCErrorNotice();
+                                },
+                                devicelink::kKelvornSampleRules};
+  FReader = std::make_unique<devicelink::TReadZRFrameThread>(*FConnection, std::move(link));
+}
+
+void TMainFormLogic::StopReaderThread() {
+  if (!FReader) return;
+  FReader->Terminate();
+  FReader.reset();  // waits for the thread to end
+  ++FReaderGeneration;
+}
+
+void TMainFormLogic::DisconnectButtonClick() {
+  StopButtonClick();
+  SetTimer(TTimer::ConnectionWatchDog, false);
+  SetEnabled(TControl::Start, false);
+  FView.SetDeviceList({});
+  SetEnabled(TControl::Connect, false);
+  if (FConnection->Connected() && FConnection->Disconnect()) {
+    FView.SetStatus(kDisconnectedStatus);
+    StopReaderThread();
+  } else {
+    FView.SetStatus(kDisconnectedStatus);
+  }
+  // Nothing reports the external clock of a counter that is not connected.
+  FIsExternalClockAvailable = false;
+  SetEnabled(TControl::ClockGroup, false);
+  FView.SetSignalLevel(0, std::string());
+  FView.SetReadout(kFrequencyReadoutIdleText);
+  SetEnabled(TControl::Disconnect, false);
+}
+
+void TMainFormLogic::StartButtonClick() {
+  ClearMeasurement();
+  ResetDisplayAveraging();
+  FIsMeasurement = true;
+  FFreq = 0;
+  FCRCErrorCounter = 0;
+  FView.SetCRCErrorCount("0");
+  devicelink::DrainDataQueue(DataQueue);
+  SetTimer(TTimer::Display, true);
+
+  SetEnabled(TControl::Start, false);
+  SetEnabled(TControl::Stop, true);
+  for (TControl control : {TControl::ClockGroup, TControl::FreqGroup, TControl::Wavelength,
+                           TControl::MeasurementTime, TControl::OpenAction, TControl::SaveAction,
+                           TControl::MergeAction, TControl::ReportAction}) {
+    SetEnabled(control, false);
+  }
+
+  FSampleCount = static_cast<std::int32_t>(std::trunc(FView.MeasurementTimeValue() * 10));
+  FOldIsExternalClockAvailable = FIsExternalClockAvailable;
+
+  const bool useExternalClock =
+      FIsExternalClockAvailable && FView.ClockItemIndex() == kExternalClockItem;
+  const auto range = FView.FreqItemIndex() == 1 ? devicelink::TFrequencyRange::LF
+                                                : devicelink::TFrequencyRange::HF;
+  commands::Send(*FConnection, commands::Start(useExternalClock, range));
+
+  FView.SetStatus("Preparing measurement");
+  SetTimer(TTimer::RefreshData, true);
+}
+
+void TMainFormLogic::RefreshDataTimerTimer() {
+  FView.SetStatus("Received: " + std::to_string(FStatistics.MeasurmentSeries.size()) + "/" +
+                  std::to_string(FSampleCount));
+}
+
+void TMainFormLogic::StopButtonClick() {
+  commands::Send(*FConnection, commands::kStop);
+  FIsMeasurement = false;
+  SetTimer(TTimer::Display, false);
+
+  SetEnabled(TControl::Start, TimerEnabled(TTimer::ConnectionWatchDog));
+  SetEnabled(TControl::Stop, false);
+  SetEnabled(TControl::ClockGroup, FIsExternalClockAvailable);
+  SetEnabled(TControl::FreqGroup, true);
+  SetEnabled(TControl::MeasurementTime, true);
+  SetEnabled(TControl::Wavelength, true);
+
+  SetTimer(TTimer::RefreshData, false);
+  devicelink::DrainDataQueue(DataQueue);
+
+  if (FConnection->Error() == TConnectionError::_ok) FView.SetStatus(kIdleStatusConnected);
+  FView.SetReadout(kFrequencyReadoutIdleText);
+
+  if (FStatistics.MeasurmentSeries.size() > 2) {
+    RefreshResults();
+    SetEnabled(TControl::SaveAction, true);
+    SetEnabled(TControl::MergeAction, true);
+    SetEnabled(TControl::ReportAction, true);
+  }
+  SetEnabled(TControl::OpenAction, true);
+}
+
+void TMainFormLogic::ConnectionWatchDogTimerTimer() {
+  if (WatchDog.exchange(0) < 3) HandleConnectionLost();
+}
+
+void TMainFormLogic::WindowRestored() { WatchDog.store(3); }
+
+void TMainFormLogic::HandleConnectionLost() {
+  FIsMeasurement = false;
+  DisconnectButtonClick();
+  FView.ShowMessage(kConnectionLostText, kConnectionErrorCaption, TMessageIcon::error);
+}
+
+void TMainFormLogic::UpdatePowerAndClock(Cardinal Power, Cardinal ExternalClockAvailability) {
+  // Clock half.
+  FIsExternalClockAvailable = ExternalClockAvailability == 1;
+  if (!FIsMeasurement) {
+    SetEnabled(TControl::ClockGroup, FIsExternalClockAvailable);
+  } else if (FView.ClockItemIndex() == kExternalClockItem &&
+             FIsExternalClockAvailable != FOldIsExternalClockAvailable) {
+    FIsMeasurement = false;
+    StopButtonClick();
+    FView.SetClockItemIndex(0);
+    FView.ShowMessage(kClockErrorText, kClockErrorCaption, TMessageIcon::error);
+  }
+
+  // Power half.
+  const TSignalLevel level = SignalLevelFromPower(Power);
+  FView.SetSignalLevel(level.Position, level.Text);
+  FView.SetPowerRaw(level.RawText);
+}
+
+void TMainFormLogic::UpdateData() {
+  if (!FIsMeasurement) return;
+  const std::optional<Cardinal> sample =
+      devicelink::PopSample(DataQueue, devicelink::kKelvornSampleRules);
+  if (!sample) return;
+  FFreq = *sample;
+  FDisplayAverage.AddToDisplayAverage(FFreq);
+
+  auto& series = FStatistics.MeasurmentSeries;
+  if (static_cast<std::int64_t>(series.size()) < FSampleCount) {
+    FStatistics.AppendSample(static_cast<double>(FFreq));
+  }
+  const std::int64_t count = static_cast<std::int64_t>(series.size());
+  if (count % kRefreshEverySamples == 0) RefreshResults();
+  if (count == FSampleCount) {
+    StopButtonClick();
+    FView.SetStatus("Measurement has been completed");
+  }
+}
+
+void TMainFormLogic::CRCErrorNotice() {
+  ++FCRCErrorCounter;
+  FView.SetCRCErrorCount(std::to_string(FCRCErrorCounter));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Live display
+
+void TMainFormLogic::DisplayTimerTimer() {
+  FView.SetReadout(FrequencyReadoutText(FDisplayAverage.AvgDisplayFreq, FOptions.decimalSeparator));
+  if (FIsMeasurement && FConnection->Error() == TConnectionError::_error) HandleConnectionLost();
+}
+
+void TMainFormLogic::ResetDisplayAveraging() {
+  FDisplayAverage.ResetDisplayAveraging(FView.DisplayAvgItemIndex(), FFreq);
+}
+
+void TMainFormLogic::DisplayAvgComboBoxChange() { ResetDisplayAveraging(); }
+
+// ---------------------------------------------------------------------------------------------
+// Statistics
+
+void TMainFormLogic::RefreshResults() {
+  FStatistics.SameLaserClass = FView.SameClassChecked();
+  FStatistics.ComputeResults();
+  Publish();
+}
+
+void TMainFormLogic::Publish() {
+  FChartPoints = BuildChartPoints(FStatistics);
+  FView.ShowResults(
+      BuildResultRows(FStatistics, FOptions.decimalSeparator), FChartPoints,
+      MeasurementTimeText(static_cast<std::int64_t>(FStatistics.MeasurmentSeries.size()),
+                          FOptions.decimalSeparator));
+}
+
+void TMainFormLogic::ClearMeasurement() {
+  FStatistics.ClearMeasurement();
+  FStatistics.MeanFreq.clear();
+  FStatistics.StandardDeviation.clear();
+  FStatistics.AllanVariance.clear();
+  FChartPoints.clear();
+  FView.ClearResults(kMeasurementTimeEmptyText);
+}
+
+void TMainFormLogic::AllanDeviationRadioGroupClick() {
+  if (FView.AllanItemIndex() == kNominalWavelengthChoice) {
+    FView.SetWavelengthEdit(FStatistics.Wavelength, 1);
+    FStatistics.Wavelength = FView.WavelengthEditValue();
+  } else {
+    FView.SetWavelengthEdit(FrequencyGHzFromWavelength(FStatistics.Wavelength), 3);
+  }
+}
+
+void TMainFormLogic::WavelengthRealSpinEditExit() {
+  const double value = FView.WavelengthEditValue();
+  if (FView.AllanItemIndex() == kNominalWavelengthChoice) {
+    FStatistics.Wavelength = value;
+  } else {
+    FStatistics.Wavelength = WavelengthFromFrequencyGHz(value);
+  }
+}
+
+void TMainFormLogic::SameLaserClassCompCheckBoxClick() {
+  if (!FIsMeasurement && FStatistics.MeasurmentSeries.size() > 1) RefreshResults();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Sample files
+
+std::int64_t TMainFormLogic::MeasurementTimeSeconds() const {
+  return static_cast<std::int64_t>(std::trunc(FView.MeasurementTimeValue()));
+}
+
+void TMainFormLogic::SelectNominalWavelength() {
+  if (FView.AllanItemIndex() == kNominalWavelengthChoice) return;
+  FView.SetAllanItemIndex(kNominalWavelengthChoice);
+  AllanDeviationRadioGroupClick();
+}
+
+bool TMainFormLogic::ReadAcceptedFile(const std::string& fileName, TSampleFileData& data) {
+  const TSampleFileResult result = ReadSampleFile(std::filesystem::path(fileName), data);
+  switch (result.Status) {
+    case TSampleFileStatus::_ok:
+      return true;
+    case TSampleFileStatus::_wrongFile:
+      FView.ShowMessage(kWrongFileMessage, kPlainMessageCaption, TMessageIcon::none);
+      return false;
+    default:
+      FView.ShowMessage(FileErrorText("read", fileName, result), "File error", TMessageIcon::error);
+      return false;
+  }
+}
+
+void TMainFormLogic::LoadAcceptedFile(const std::string& fileName, const TSampleFileData& data) {
+  ClearMeasurement();
+  SelectNominalWavelength();
+  FStatistics.Wavelength = data.Header.Wavelength;
+  FView.SetWavelengthEdit(FStatistics.Wavelength, 1);
+  FView.SetMeasurementTimeValue(static_cast<double>(data.Header.MeasurementTime));
+  for (double sample : data.Samples) FStatistics.AppendSample(sample);
+  WriteLastSampleFile(FOptions.settingsPath, fileName);
+}
+
+// The current measurement is cleared only once a file has been read and accepted, so a
+// cancelled dialog, a wrong file or a read error leave it as it was.
+void TMainFormLogic::OpenActionExecute() {
+  const std::optional<std::string> fileName =
+      FView.AskOpenFileName(kDataFilter, ReadLastSampleFile(FOptions.settingsPath), "dat");
+  if (!fileName) return;
+  TSampleFileData data;
+  if (!ReadAcceptedFile(*fileName, data)) return;
+  LoadAcceptedFile(*fileName, data);
+  RefreshResults();
+  SetEnabled(TControl::ReportAction, true);
+  SetEnabled(TControl::SaveAction, true);
+  SetEnabled(TControl::MergeAction, true);
+}
+
+void TMainFormLogic::SaveActionExecute() {
+  const std::optional<std::string> fileName =
+      FView.AskSaveFileName(kDataFilter, ReadLastSampleFile(FOptions.settingsPath), "dat");
+  if (!fileName) return;
+  const TSampleFileResult result =
+      WriteSampleFile(std::filesystem::path(*fileName), FStatistics.Wavelength,
+                      MeasurementTimeSeconds(), FStatistics.MeasurmentSeries);
+  if (!result.Ok()) {
+    FView.ShowMessage(FileErrorText("write", *fileName, result), "File error", TMessageIcon::error);
+    return;
+  }
+  WriteLastSampleFile(FOptions.settingsPath, *fileName);
+}
+
+// Merge: the stored file's samples go in front of the current ones. A cancelled dialog, a
+// wrong file or a read error leave everything as it was; a file that was read and accepted
+// has switched the choice to "Nominal wavelength [nm]" (as Open does) whether or not the merge
+// itself is then rejected.
+void TMainFormLogic::AddActionExecute() {
+  const double currentWavelength = FStatistics.Wavelength;
+  const std::int64_t currentTime = MeasurementTimeSeconds();
+  const std::vector<double> currentSamples = FStatistics.MeasurmentSeries;
+
+  const std::optional<std::string> fileName =
+      FView.AskOpenFileName(kDataFilter, ReadLastSampleFile(FOptions.settingsPath), "dat");
+  if (!fileName) return;
+  TSampleFileData data;
+  if (!ReadAcceptedFile(*fileName, data)) return;
+  LoadAcceptedFile(*fileName, data);
+  SetEnabled(TControl::ReportAction, true);
+  SetEnabled(TControl::SaveAction, true);
+  SetEnabled(TControl::MergeAction, true);
+
+  const TMergeOutcome outcome =
+      MergeSamples(currentWavelength, currentTime, currentSamples, data.Header.Wavelength,
+                   data.Header.MeasurementTime, data.Samples);
+  for (const TMergeMessage& message : outcome.Messages) {
+    FView.ShowMessage(message.Text, message.Caption, TMessageIcon::error);
+  }
+
+  FStatistics.MeasurmentSeries = outcome.Series;
+  FStatistics.Wavelength = currentWavelength;
+  FView.SetWavelengthEdit(currentWavelength, 1);
+  FView.SetMeasurementTimeValue(static_cast<double>(outcome.MeasurementTime));
+  FStatistics.RecomputeSums();
+  RefreshResults();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Report
+
+void TMainFormLogic::ReportActionExecute() {
+  const TReportLists lists = BuildReportLists(FStatistics, FOptions.decimalSeparator);
+  std::vector<std::string> header;
+  const double value = FView.WavelengthEditValue();
+  if (FView.AllanItemIndex() == kNominalWavelengthChoice) {
+    header.push_back("Nominal wavelength:");
+    header.push_back(FormatFixed(value, 16, 1, FOptions.decimalSeparator) + " nm");
+  } else {
+    header.push_back("Nominal frequency:");
+    header.push_back(FormatFixed(value, 16, 3, FOptions.decimalSeparator) + " GHz");
+  }
+  header.push_back(MeasurementTimeText(
+      static_cast<std::int64_t>(FStatistics.MeasurmentSeries.size()), FOptions.decimalSeparator));
+  FView.RunReport(lists, header);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Service mode
+
+void TMainFormLogic::FormKeyPress(char16_t key) {
+  if (FServicePassword && FServicePassword->IsPasswordOK(key)) ChartDataExport();
+}
+
+void TMainFormLogic::ChartDataExport() {
+  const std::optional<std::string> fileName =
+      FView.AskSaveFileName(kChartDataFilter, std::string(), "txt");
+  if (!fileName) return;
+  // A failure to write is not reported.
+  WriteTextFileSafely(std::filesystem::path(*fileName), ChartDataText(FChartPoints));
+}
+
+}  // namespace kelvorn

@@ -1,0 +1,697 @@
+#include "kelvorn/MainUnit.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QChart>
+#include <QChartView>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineSeries>
+#include <QLinearGradient>
+#include <QListWidget>
+#include <QLocale>
+#include <QLogValueAxis>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <QTableWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QUrl>
+#include <QWindowStateChangeEvent>
+#include <algorithm>
+#include <cmath>
+
+#include "devicelink/DeviceFamilyUnit.h"
+#include "devicelink/GlobalUnit.h"
+#include "devicelink/Phy_USB_Unit.h"
+#include "kelvorn/FormatUnit.h"
+#include "kelvorn/MenuImagesUnit.h"
+#include "kelvorn/RadioGroupUnit.h"
+#include "platform/ConfigFolder.h"
+#include "platform/Dialogs.h"
+#include "platform/LevelBar.h"
+#include "platform/QtUiThreadPoster.h"
+#include "platform/RealSpinEdit.h"
+#include "report/KelvornReportAction.h"
+
+namespace kelvorn {
+
+namespace {
+
+constexpr int kClientWidth = 1164;
+constexpr int kClientHeight = 691;
+constexpr int kMenuBarHeight = 58;
+constexpr int kGridRows = 5;
+constexpr int kGridRowHeight = 36;
+constexpr double kInitialBottomMaximum = 25;
+
+char ScreenDecimalSeparator() {
+  const QString point = QLocale().decimalPoint();
+  if (point.size() == 1 && point[0].unicode() < 128) return point[0].toLatin1();
+  return '.';
+}
+
+TMainFormLogicOptions LogicOptions(TMainFormDependencies& dependencies) {
+  TMainFormLogicOptions options;
+  options.phyLayerFactory = std::move(dependencies.phyLayerFactory);
+  if (!options.phyLayerFactory) {
+    options.phyLayerFactory = [] {
+      return std::make_unique<devicelink::TUSBConnection>(devicelink::kCounterFamily);
+    };
+  }
+  options.settingsPath = dependencies.settingsPath.empty()
+                             ? platform::BuildSettingsPath(platform::GetAppDataFolder(), "kelvorn")
+                             : dependencies.settingsPath;
+  options.decimalSeparator = ScreenDecimalSeparator();
+  return options;
+}
+
+QLabel* MakeLabel(const QString& text, QWidget* parent, const QRect& geometry,
+                  Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter) {
+  auto* label = new QLabel(text, parent);
+  label->setGeometry(geometry);
+  label->setAlignment(alignment);
+  return label;
+}
+
+QTableWidget* MakeGrid(QWidget* parent, int x, int y, int columnWidth) {
+  auto* grid = new QTableWidget(kGridRows, 1, parent);
+  grid->horizontalHeader()->hide();
+  grid->verticalHeader()->hide();
+  grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  grid->setSelectionMode(QAbstractItemView::NoSelection);
+  grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  grid->setFocusPolicy(Qt::NoFocus);
+  grid->setColumnWidth(0, columnWidth);
+  for (int row = 0; row < kGridRows; ++row) grid->setRowHeight(row, kGridRowHeight);
+  const int frame = grid->frameWidth();
+  grid->setGeometry(x, y, columnWidth + 2 * frame, kGridRows * kGridRowHeight + 2 * frame);
+  // Read-only: disabled, but the numbers stay as readable as in an enabled grid.
+  QPalette palette = grid->palette();
+  palette.setColor(QPalette::Disabled, QPalette::Text,
+                   palette.color(QPalette::Active, QPalette::Text));
+  palette.setColor(QPalette::Disabled, QPalette::Base,
+                   palette.color(QPalette::Active, QPalette::Base));
+  grid->setPalette(palette);
+  grid->setEnabled(false);
+  return grid;
+}
+
+}  // namespace
+
+TMainForm::TMainForm(TMainFormDependencies dependencies, QWidget* parent)
+    : QMainWindow(parent),
+      FDialogs(dependencies.dialogs ? *dependencies.dialogs : platform::desktopDialogs()),
+      FPoster(std::make_unique<platform::QtUiThreadPoster>(this)) {
+  TMainFormLogicOptions options = LogicOptions(dependencies);
+  devicelink::SettingsPath() = options.settingsPath;
+  FLogic = std::make_unique<TMainFormLogic>(*this, *FPoster, std::move(options));
+
+  setWindowTitle(kProgramCaption);
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                 Qt::WindowCloseButtonHint);
+  QFont windowFont("Segoe UI");
+  windowFont.setPixelSize(12);
+  setFont(windowFont);
+  setFixedSize(kClientWidth, kClientHeight);
+
+  BuildMenu();
+  auto* page = new QWidget(this);  // the page "Main"
+  page->setObjectName("MainTabSheet");
+  setCentralWidget(page);
+  BuildTopGroup(page);
+  BuildGeneralGroup(page);
+  BuildDisplayGroup(page);
+  BuildChartGroup(page);
+
+  DisplayTimer = new QTimer(this);
+  DisplayTimer->setInterval(30);
+  RefreshDataTimer = new QTimer(this);
+  RefreshDataTimer->setInterval(33);
+  ConnectionWatchDogTimer = new QTimer(this);
+  ConnectionWatchDogTimer->setInterval(4000);
+
+  WireControls();
+  qApp->installEventFilter(this);
+
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QRect available = screen->availableGeometry();
+    move(available.center() - QPoint(kClientWidth / 2, kClientHeight / 2));
+  }
+
+  FLogic->FormCreate();
+}
+
+TMainForm::~TMainForm() {
+  qApp->removeEventFilter(this);
+  FLogic->FormDestroy();
+  FLogic.reset();
+  devicelink::SettingsPath().clear();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Building
+
+void TMainForm::BuildMenu() {
+  ActionToolBar = new QToolBar("Menu", this);
+  ActionToolBar->setMovable(false);
+  ActionToolBar->setFloatable(false);
+  ActionToolBar->setContextMenuPolicy(Qt::PreventContextMenu);
+  ActionToolBar->setIconSize(QSize(kMenuImageSize, kMenuImageSize));
+  ActionToolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  ActionToolBar->setFixedHeight(kMenuBarHeight);
+  addToolBar(Qt::TopToolBarArea, ActionToolBar);
+
+  auto makeAction = [this](const QString& caption, const QString& image, const QString& name) {
+    auto* action = new QAction(QIcon(MenuImage(image)), caption, this);
+    action->setObjectName(name);
+    ActionToolBar->addAction(action);
+    return action;
+  };
+  OpenAction = makeAction("&Open", "open", "OpenAction");
+  ActionToolBar->addSeparator();
+  SaveAction = makeAction("&Save", "save", "SaveAction");
+  ActionToolBar->addSeparator();
+  AddAction = makeAction("&Merge", "append", "AddAction");
+  ActionToolBar->addSeparator();
+  ReportAction = makeAction("&Report", "report", "ReportAction");
+  ActionToolBar->addSeparator();
+  CloseAction = makeAction("&Close", "close", "CloseAction");
+}
+
+QWidget* TMainForm::BuildTopGroup(QWidget* parent) {
+  auto* group = new QGroupBox(parent);
+  group->setGeometry(4, 2, 1156, 121);
+
+  MakeLabel("Device list:", group, QRect(10, 6, 200, 16));
+  DeviceListListBox = new QListWidget(group);
+  DeviceListListBox->setGeometry(10, 24, 250, 88);
+  DeviceListListBox->setSelectionMode(QAbstractItemView::SingleSelection);
+
+  SearchDevicesButton = new QPushButton("Search", group);
+  SearchDevicesButton->setGeometry(272, 22, 100, 28);
+  ConnectButton = new QPushButton("Connect", group);
+  ConnectButton->setGeometry(272, 54, 100, 28);
+  DisconnectButton = new QPushButton("Disconnect", group);
+  DisconnectButton->setGeometry(272, 86, 100, 28);
+
+  StatusGroupBox = new QGroupBox("Status", group);
+  StatusGroupBox->setGeometry(386, 8, 505, 106);
+  StatusLabel = new QLabel(StatusGroupBox);
+  StatusLabel->setGeometry(8, 22, 489, 76);
+  StatusLabel->setAlignment(Qt::AlignCenter);
+  QFont statusFont = font();
+  statusFont.setPixelSize(21);
+  statusFont.setBold(true);
+  StatusLabel->setFont(statusFont);
+
+  LogoImage = new QLabel(group);
+  LogoImage->setGeometry(1156 - 245 - 8, 11, 245, 99);
+  LogoImage->setAlignment(Qt::AlignCenter);
+  LogoImage->setPixmap(MakerLogo());
+  LogoImage->setCursor(Qt::PointingHandCursor);
+  LogoImage->setAttribute(Qt::WA_TranslucentBackground);
+  LogoImage->installEventFilter(this);
+  return group;
+}
+
+QWidget* TMainForm::BuildGeneralGroup(QWidget* parent) {
+  auto* group = new QGroupBox("General", parent);
+  group->setGeometry(4, 125, 1156, 113);
+
+  StartButton = new QPushButton("Start", group);
+  StartButton->setGeometry(10, 22, 90, 38);
+  StopButton = new QPushButton("Stop", group);
+  StopButton->setGeometry(10, 66, 90, 38);
+
+  auto* timeGroup = new QGroupBox("Measurement time", group);
+  timeGroup->setGeometry(112, 16, 150, 90);
+  MeasurementTimeRealSpinEdit = new platform::RealSpinEdit(timeGroup);
+  MeasurementTimeRealSpinEdit->setGeometry(12, 36, 100, 26);
+  MeasurementTimeRealSpinEdit->setDecimals(0);
+  MeasurementTimeRealSpinEdit->setLimits(3, 9999999);
+  MeasurementTimeRealSpinEdit->setIncrement(1);
+  MeasurementTimeRealSpinEdit->setAllowNegative(false);
+  MeasurementTimeRealSpinEdit->setValue(3);
+  MakeLabel("s", timeGroup, QRect(118, 36, 20, 26));
+
+  ClockRadioGroup = new TRadioGroup("Reference clock", {"Internal", "External"}, group);
+  ClockRadioGroup->setGeometry(272, 16, 150, 90);
+  ClockRadioGroup->Item(0)->setGeometry(14, 28, 120, 22);
+  ClockRadioGroup->Item(1)->setGeometry(14, 56, 120, 22);
+  ClockRadioGroup->SetItemIndex(0);
+
+  FreqRadioGroup = new TRadioGroup("Frequency", {"HF   50MHz - 1GHz", "LF   1MHz - 50MHz"}, group);
+  FreqRadioGroup->setGeometry(432, 16, 190, 90);
+  FreqRadioGroup->Item(0)->setGeometry(14, 28, 170, 22);
+  FreqRadioGroup->Item(1)->setGeometry(14, 56, 170, 22);
+  FreqRadioGroup->SetItemIndex(0);
+
+  AllanDeviationRadioGroup = new TRadioGroup(
+      "Allan deviation parameters", {"Nominal wavelength [nm]", "Nominal frequency [GHz]"}, group);
+  AllanDeviationRadioGroup->setGeometry(632, 16, 346, 90);
+  AllanDeviationRadioGroup->Item(0)->setGeometry(14, 28, 190, 22);
+  AllanDeviationRadioGroup->Item(1)->setGeometry(14, 56, 190, 22);
+  AllanDeviationRadioGroup->SetItemIndex(0);
+  WavelengthRealSpinEdit = new platform::RealSpinEdit(AllanDeviationRadioGroup);
+  WavelengthRealSpinEdit->setGeometry(210, 40, 124, 26);
+  WavelengthRealSpinEdit->setLimits(0.001, 1e15);
+  WavelengthRealSpinEdit->setIncrement(1);
+  WavelengthRealSpinEdit->setDecimals(1);
+  WavelengthRealSpinEdit->setValue(638.2);
+
+  SameLaserClassCompCheckBox = new QCheckBox("The same class\nlasers\ncomparison", group);
+  SameLaserClassCompCheckBox->setGeometry(990, 26, 160, 66);
+  return group;
+}
+
+QWidget* TMainForm::BuildDisplayGroup(QWidget* parent) {
+  auto* group = new QGroupBox("Display", parent);
+  group->setGeometry(4, 240, 540, 391);
+
+  DisplayPanel = new QFrame(group);
+  DisplayPanel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  DisplayPanel->setLineWidth(2);
+  DisplayPanel->setGeometry(8, 20, 524, 86);
+  DisplayLabel = new QLabel(kFrequencyReadoutIdleText, DisplayPanel);
+  DisplayLabel->setGeometry(2, 2, 520, 82);
+  DisplayLabel->setAlignment(Qt::AlignCenter);
+  QFont readoutFont = font();
+  readoutFont.setPixelSize(53);
+  readoutFont.setBold(true);
+  DisplayLabel->setFont(readoutFont);
+  QPalette readoutPalette = DisplayLabel->palette();
+  readoutPalette.setColor(QPalette::WindowText, QColor(0, 128, 0));
+  DisplayLabel->setPalette(readoutPalette);
+
+  MakeLabel("Display averaging:", group, QRect(8, 116, 112, 26));
+  DisplayAvgComboBox = new QComboBox(group);
+  DisplayAvgComboBox->setGeometry(122, 116, 72, 26);
+  DisplayAvgComboBox->addItems({"0.1s", "1s", "10s"});
+  DisplayAvgComboBox->setCurrentIndex(1);
+
+  MakeLabel("Power:", group, QRect(214, 116, 46, 26));
+  SignalLevelALProgressBar = new platform::LevelBar(group);
+  SignalLevelALProgressBar->setGeometry(262, 116, 270, 26);
+  SignalLevelALProgressBar->setRange(0, kSignalLevelMax);
+  SignalLevelALProgressBar->setPosition(0);
+
+  constexpr int gridTop = 176;
+  const int gridX[3] = {100, 204, 316};
+  const int gridWidth[3] = {86, 94, 102};
+  const char* headers[3] = {"Variance [Hz]", "Mean freq [Hz]", "Std. deviation"};
+  QTableWidget** grids[3] = {&VarianceStringGrid, &MeanFreqStringGrid,
+                             &StandardDeviationStringGrid};
+  for (int i = 0; i < 3; ++i) {
+    MakeLabel(headers[i], group, QRect(gridX[i], gridTop - 22, gridWidth[i] + 30, 20));
+    *grids[i] = MakeGrid(group, gridX[i], gridTop, gridWidth[i]);
+  }
+  const char* rowLabels[kGridRows] = {"100ms", "1s", "10s", "100s", "1000s"};
+  for (int row = 0; row < kGridRows; ++row) {
+    MakeLabel(rowLabels[row], group,
+              QRect(20, gridTop + 1 + row * kGridRowHeight, 70, kGridRowHeight),
+              Qt::AlignRight | Qt::AlignVCenter);
+  }
+
+  MeasurmentTimeLabel = MakeLabel("Measurment time: --", group,
+                                  QRect(100, gridTop + kGridRows * kGridRowHeight + 10, 320, 22));
+  PowerRawLabel = MakeLabel("0", group, QRect(440, 360, 40, 20));
+  PowerRawLabel->setVisible(false);
+  CRCErrorCounterLabel = MakeLabel("0", group, QRect(490, 360, 40, 20));
+  CRCErrorCounterLabel->setVisible(false);
+  return group;
+}
+
+QWidget* TMainForm::BuildChartGroup(QWidget* parent) {
+  auto* group = new QGroupBox("Chart", parent);
+  group->setGeometry(548, 240, 612, 391);
+
+  Chart = new QChart();
+  Chart->legend()->hide();
+  Chart->setTitle(QString());
+  Chart->setAnimationOptions(QChart::NoAnimation);
+  Chart->setBackgroundRoundness(0);
+  QLinearGradient background(0, 0, 0, 1);
+  background.setCoordinateMode(QGradient::ObjectBoundingMode);
+  background.setColorAt(0, Qt::white);
+  background.setColorAt(1, QColor(220, 220, 220));
+  Chart->setBackgroundBrush(background);
+  Chart->setPlotAreaBackgroundBrush(background);
+  Chart->setPlotAreaBackgroundVisible(true);
+  Chart->setMargins(QMargins(5, 5, 5, 5));
+
+  DataSeries = new QLineSeries();
+  DataSeries->setColor(Qt::red);
+  DataSeries->setPointsVisible(true);
+  DataSeries->setMarkerSize(1);
+  Chart->addSeries(DataSeries);
+
+  QFont axisFont = font();
+  BottomAxis = new QLogValueAxis();
+  BottomAxis->setBase(10);
+  BottomAxis->setTitleText("Mean Period [s]");
+  BottomAxis->setLabelFormat("%g");
+  BottomAxis->setRange(0.1, kInitialBottomMaximum);
+  BottomAxis->setMinorTickCount(10);
+  BottomAxis->setTitleFont(axisFont);
+  BottomAxis->setLabelsFont(axisFont);
+  LeftAxis = new QLogValueAxis();
+  LeftAxis->setBase(10);
+  LeftAxis->setTitleText("Allan Variance [Hz]");
+  LeftAxis->setLabelFormat("%.1E");
+  LeftAxis->setMinorTickCount(10);
+  LeftAxis->setRange(1e-15, 1e-10);
+  LeftAxis->setTitleFont(axisFont);
+  LeftAxis->setLabelsFont(axisFont);
+  Chart->addAxis(BottomAxis, Qt::AlignBottom);
+  Chart->addAxis(LeftAxis, Qt::AlignLeft);
+  DataSeries->attachAxis(BottomAxis);
+  DataSeries->attachAxis(LeftAxis);
+
+  ChartView = new QChartView(Chart, group);
+  ChartView->setGeometry(6, 18, 600, 367);
+  ChartView->setRenderHint(QPainter::Antialiasing);
+  ChartView->setFrameShape(QFrame::NoFrame);
+  return group;
+}
+
+void TMainForm::WireControls() {
+  TMainFormLogic& logic = *FLogic;
+  connect(SearchDevicesButton, &QPushButton::clicked, this,
+          [&logic] { logic.SearchDevicesButtonClick(); });
+  connect(ConnectButton, &QPushButton::clicked, this, [&logic] { logic.ConnectButtonClick(); });
+  connect(DisconnectButton, &QPushButton::clicked, this,
+          [&logic] { logic.DisconnectButtonClick(); });
+  connect(StartButton, &QPushButton::clicked, this, [&logic] { logic.StartButtonClick(); });
+  connect(StopButton, &QPushButton::clicked, this, [&logic] { logic.StopButtonClick(); });
+
+  connect(DisplayTimer, &QTimer::timeout, this, [&logic] { logic.DisplayTimerTimer(); });
+  connect(RefreshDataTimer, &QTimer::timeout, this, [&logic] { logic.RefreshDataTimerTimer(); });
+  connect(ConnectionWatchDogTimer, &QTimer::timeout, this,
+          [&logic] { logic.ConnectionWatchDogTimerTimer(); });
+
+  connect(DisplayAvgComboBox, &QComboBox::currentIndexChanged, this,
+          [&logic] { logic.DisplayAvgComboBoxChange(); });
+  connect(AllanDeviationRadioGroup, &TRadioGroup::Click, this,
+          [&logic] { logic.AllanDeviationRadioGroupClick(); });
+  connect(WavelengthRealSpinEdit, &platform::RealSpinEdit::exited, this,
+          [&logic] { logic.WavelengthRealSpinEditExit(); });
+  connect(SameLaserClassCompCheckBox, &QCheckBox::clicked, this,
+          [&logic] { logic.SameLaserClassCompCheckBoxClick(); });
+
+  connect(OpenAction, &QAction::triggered, this, [&logic] { logic.OpenActionExecute(); });
+  connect(SaveAction, &QAction::triggered, this, [&logic] { logic.SaveActionExecute(); });
+  connect(AddAction, &QAction::triggered, this, [&logic] { logic.AddActionExecute(); });
+  connect(ReportAction, &QAction::triggered, this, [&logic] { logic.ReportActionExecute(); });
+  connect(CloseAction, &QAction::triggered, this, [this] { CloseActionExecute(); });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Window events
+
+void TMainForm::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (!FShown) {
+    FShown = true;
+    FLogic->MainTabSheetShow();
+  }
+}
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+  FLogic->FormDestroy();
+  event->accept();
+}
+
+void TMainForm::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::WindowStateChange) {
+    const auto* change = static_cast<QWindowStateChangeEvent*>(event);
+    const bool wasMinimisedOrMaximised =
+        change->oldState() & (Qt::WindowMinimized | Qt::WindowMaximized);
+    if (wasMinimisedOrMaximised && !(windowState() & Qt::WindowMinimized)) {
+      FLogic->WindowRestored();
+    }
+  }
+  QMainWindow::changeEvent(event);
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
+      static_cast<QWidget*>(watched)->window() == this) {
+    // Qt hands a key that a control ignores on to its parents; count it once.
+    const bool handedOn =
+        event == FLastKeyEvent && FLastKeyReceiver != nullptr && watched != FLastKeyReceiver &&
+        static_cast<QWidget*>(watched)->isAncestorOf(static_cast<QWidget*>(FLastKeyReceiver));
+    FLastKeyEvent = event;
+    FLastKeyReceiver = watched;
+    if (!handedOn) {
+      const QString text = static_cast<QKeyEvent*>(event)->text();
+      for (const QChar character : text) {
+        if (character.isPrint()) FLogic->FormKeyPress(character.unicode());
+      }
+    }
+  } else if (watched == LogoImage && event->type() == QEvent::MouseButtonRelease) {
+    LogoImageClick();
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+void TMainForm::LogoImageClick() {
+  const QString address = FLogic->Settings().MakerURL;
+  if (IsSafeWebAddress(address)) QDesktopServices::openUrl(QUrl(address.trimmed()));
+}
+
+void TMainForm::CloseActionExecute() { close(); }
+
+// ---------------------------------------------------------------------------------------------
+// TMainFormView
+
+QWidget* TMainForm::ControlWidget(TControl control) const {
+  switch (control) {
+    case TControl::Connect:
+      return ConnectButton;
+    case TControl::Disconnect:
+      return DisconnectButton;
+    case TControl::Start:
+      return StartButton;
+    case TControl::Stop:
+      return StopButton;
+    case TControl::ClockGroup:
+      return ClockRadioGroup;
+    case TControl::FreqGroup:
+      return FreqRadioGroup;
+    case TControl::MeasurementTime:
+      return MeasurementTimeRealSpinEdit;
+    case TControl::Wavelength:
+      return WavelengthRealSpinEdit;
+    default:
+      return nullptr;
+  }
+}
+
+QAction* TMainForm::ControlAction(TControl control) const {
+  switch (control) {
+    case TControl::OpenAction:
+      return OpenAction;
+    case TControl::SaveAction:
+      return SaveAction;
+    case TControl::MergeAction:
+      return AddAction;
+    case TControl::ReportAction:
+      return ReportAction;
+    default:
+      return nullptr;
+  }
+}
+
+void TMainForm::SetControlEnabled(TControl control, bool enabled) {
+  if (QWidget* widget = ControlWidget(control)) widget->setEnabled(enabled);
+  if (QAction* action = ControlAction(control)) action->setEnabled(enabled);
+}
+
+void TMainForm::SetTimerEnabled(TTimer timer, bool enabled) {
+  QTimer* target = timer == TTimer::Display       ? DisplayTimer
+                   : timer == TTimer::RefreshData ? RefreshDataTimer
+                                                  : ConnectionWatchDogTimer;
+  if (enabled) {
+    target->start();
+  } else {
+    target->stop();
+  }
+}
+
+void TMainForm::SetStatus(const std::string& text) {
+  StatusLabel->setText(QString::fromStdString(text));
+}
+
+void TMainForm::SetDeviceList(const std::vector<std::string>& names) {
+  DeviceListListBox->clear();
+  for (const std::string& name : names) DeviceListListBox->addItem(QString::fromStdString(name));
+}
+
+void TMainForm::SelectDevice(int index) {
+  DeviceListListBox->setCurrentRow(index);
+  if (QListWidgetItem* item = DeviceListListBox->item(index)) item->setSelected(true);
+}
+
+std::optional<std::string> TMainForm::SelectedDevice() const {
+  const QList<QListWidgetItem*> selected = DeviceListListBox->selectedItems();
+  if (selected.isEmpty()) return std::nullopt;
+  return selected.front()->text().toStdString();
+}
+
+int TMainForm::DeviceCount() const { return DeviceListListBox->count(); }
+
+int TMainForm::ClockItemIndex() const { return ClockRadioGroup->ItemIndex(); }
+void TMainForm::SetClockItemIndex(int index) { ClockRadioGroup->SetItemIndex(index); }
+int TMainForm::FreqItemIndex() const { return FreqRadioGroup->ItemIndex(); }
+
+double TMainForm::MeasurementTimeValue() const { return MeasurementTimeRealSpinEdit->value(); }
+void TMainForm::SetMeasurementTimeValue(double seconds) {
+  MeasurementTimeRealSpinEdit->setValue(seconds);
+}
+
+int TMainForm::AllanItemIndex() const { return AllanDeviationRadioGroup->ItemIndex(); }
+void TMainForm::SetAllanItemIndex(int index) { AllanDeviationRadioGroup->SetItemIndex(index); }
+
+double TMainForm::WavelengthEditValue() const { return WavelengthRealSpinEdit->value(); }
+void TMainForm::SetWavelengthEdit(double value, int decimals) {
+  WavelengthRealSpinEdit->setDecimals(decimals);
+  WavelengthRealSpinEdit->setValue(value);
+}
+
+bool TMainForm::SameClassChecked() const { return SameLaserClassCompCheckBox->isChecked(); }
+void TMainForm::SetSameClassChecked(bool checked) {
+  SameLaserClassCompCheckBox->setChecked(checked);
+}
+
+int TMainForm::DisplayAvgItemIndex() const { return DisplayAvgComboBox->currentIndex(); }
+
+void TMainForm::SetReadout(const std::string& text) {
+  DisplayLabel->setText(QString::fromStdString(text));
+}
+
+void TMainForm::SetSignalLevel(int position, const std::string& text) {
+  SignalLevelALProgressBar->setPosition(position);
+  SignalLevelALProgressBar->setText(QString::fromStdString(text));
+}
+
+void TMainForm::SetPowerRaw(const std::string& text) {
+  PowerRawLabel->setText(QString::fromStdString(text));
+}
+
+void TMainForm::SetCRCErrorCount(const std::string& text) {
+  CRCErrorCounterLabel->setText(QString::fromStdString(text));
+}
+
+void TMainForm::FillGrid(QTableWidget* grid, const std::vector<std::string>& rows) {
+  for (int row = 0; row < kGridRows; ++row) {
+    const QString text = row < static_cast<int>(rows.size())
+                             ? QString::fromStdString(rows[static_cast<std::size_t>(row)])
+                             : QString();
+    QTableWidgetItem* item = grid->item(row, 0);
+    if (item == nullptr) {
+      item = new QTableWidgetItem();
+      item->setTextAlignment(Qt::AlignCenter);
+      grid->setItem(row, 0, item);
+    }
+    item->setText(text);
+  }
+}
+
+void TMainForm::ShowResults(const TResultRows& rows, const std::vector<TChartPoint>& points,
+                            const std::string& timeText) {
+  FillGrid(VarianceStringGrid, rows.Variance);
+  FillGrid(MeanFreqStringGrid, rows.MeanFreq);
+  FillGrid(StandardDeviationStringGrid, rows.StdDeviation);
+
+  // Logarithmic axes show only positive values.
+  QList<QPointF> shown;
+  for (const auto& [x, y] : points) {
+    if (x > 0 && y > 0 && std::isfinite(y)) shown.append(QPointF(x, y));
+  }
+  DataSeries->replace(shown);
+  FChartAutomatic = true;
+  if (!shown.isEmpty()) {
+    double minX = shown.front().x(), maxX = minX, minY = shown.front().y(), maxY = minY;
+    for (const QPointF& point : shown) {
+      minX = std::min(minX, point.x());
+      maxX = std::max(maxX, point.x());
+      minY = std::min(minY, point.y());
+      maxY = std::max(maxY, point.y());
+    }
+    // A little room at both ends, so that the end points are not drawn on the frame.
+    BottomAxis->setRange(minX / 1.15, maxX * 1.15);
+    if (maxY / minY < 1.5) {
+      minY /= 1.5;
+      maxY *= 1.5;
+    }
+    LeftAxis->setRange(minY / 1.15, maxY * 1.15);
+  }
+  MeasurmentTimeLabel->setText(QString::fromStdString(timeText));
+}
+
+void TMainForm::ClearResults(const std::string& timeText) {
+  FillGrid(VarianceStringGrid, {});
+  FillGrid(MeanFreqStringGrid, {});
+  FillGrid(StandardDeviationStringGrid, {});
+  DataSeries->clear();
+  MeasurmentTimeLabel->setText(QString::fromStdString(timeText));
+}
+
+void TMainForm::ShowMessage(const std::string& text, const std::string& caption,
+                            TMessageIcon icon) {
+  FDialogs.message(
+      this, QString::fromStdString(text), QString::fromStdString(caption),
+      icon == TMessageIcon::error ? platform::Dialogs::Icon::error : platform::Dialogs::Icon::none);
+}
+
+std::optional<std::string> TMainForm::AskOpenFileName(const std::string& filter,
+                                                      const std::string& suggested,
+                                                      const std::string& defaultSuffix) {
+  const std::optional<QString> name =
+      FDialogs.openFileName(this, QString::fromStdString(filter), QString::fromStdString(suggested),
+                            QString::fromStdString(defaultSuffix));
+  if (!name) return std::nullopt;
+  return name->toStdString();
+}
+
+std::optional<std::string> TMainForm::AskSaveFileName(const std::string& filter,
+                                                      const std::string& suggested,
+                                                      const std::string& defaultSuffix) {
+  const std::optional<QString> name =
+      FDialogs.saveFileName(this, QString::fromStdString(filter), QString::fromStdString(suggested),
+                            QString::fromStdString(defaultSuffix));
+  if (!name) return std::nullopt;
+  return name->toStdString();
+}
+
+void TMainForm::PaintChart(QPainter& painter, const QRectF& target) {
+  ChartView->render(&painter, target, ChartView->viewport()->rect(), Qt::IgnoreAspectRatio);
+}
+
+void TMainForm::RunReport(const TReportLists& lists,
+                          const std::vector<std::string>& headerEntries) {
+  report::TData data;
+  for (std::size_t list = 0; list < lists.size(); ++list) {
+    for (const std::string& entry : lists[list]) data[list].append(QString::fromStdString(entry));
+  }
+  report::RunKelvornReport(
+      data, FOldReportData, QString::fromStdString(FLogic->SettingsPath()),
+      [this](QPainter& painter, const QRectF& target) { PaintChart(painter, target); }, this,
+      FDialogs,
+      [&headerEntries](QStringList& header) {
+        for (const std::string& entry : headerEntries) header.append(QString::fromStdString(entry));
+      });
+}
+
+}  // namespace kelvorn

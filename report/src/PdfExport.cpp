@@ -1,0 +1,117 @@
+#include "report/PdfExport.h"
+
+#include "report/ReportRenderer.h"
+#include "report/ReportTemplate.h"
+
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFObjectHandle.hh>
+#include <qpdf/QPDFWriter.hh>
+
+#include <QBuffer>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSaveFile>
+#include <exception>
+
+namespace report {
+
+namespace {
+
+constexpr int PdfResolution = 1200;
+
+// Lays the report out and paints it into a PDF document in memory.
+bool PaintPdf(ReportTemplate& report, const PdfDocumentInfo& info, QByteArray& pdf) {
+  QBuffer buffer(&pdf);
+  buffer.open(QIODevice::WriteOnly);
+  QPdfWriter writer(&buffer);
+  QPageLayout layout = report.PageLayout();
+  layout.setMinimumMargins(QMarginsF());
+  layout.setMargins(QMarginsF());
+  writer.setPageLayout(layout);
+  writer.setResolution(PdfResolution);
+  writer.setTitle(info.Title);
+  writer.setCreator(info.Creator);
+
+  const int pages = report.BuildForPageLayout();
+  QPainter painter;
+  if (!painter.begin(&writer)) return false;
+  PaintReportPages(report, writer, painter, 0, pages - 1);
+  return painter.end();
+}
+
+QPDFObjectHandle Text(const QString& text) {
+  return QPDFObjectHandle::newUnicodeString(text.toStdString());
+}
+
+// Sets the document information and the viewer settings of a PDF document.
+QByteArray Finish(const QByteArray& source, const PdfDocumentInfo& info) {
+  QPDF pdf;
+  pdf.setSuppressWarnings(true);
+  pdf.processMemoryFile("report", source.constData(), static_cast<size_t>(source.size()));
+
+  QPDFObjectHandle trailer = pdf.getTrailer();
+  QPDFObjectHandle documentInfo = trailer.getKey("/Info");
+  if (!documentInfo.isDictionary()) {
+    documentInfo = pdf.makeIndirectObject(QPDFObjectHandle::newDictionary());
+    trailer.replaceKey("/Info", documentInfo);
+  }
+  documentInfo.replaceKey("/Title", Text(info.Title));
+  documentInfo.replaceKey("/Author", Text(info.Author));
+  documentInfo.replaceKey("/Subject", Text(info.Subject));
+  if (!info.Creator.isEmpty()) documentInfo.replaceKey("/Creator", Text(info.Creator));
+
+  QPDFObjectHandle root = pdf.getRoot();
+  QPDFObjectHandle preferences = QPDFObjectHandle::newDictionary();
+  preferences.replaceKey("/FitWindow", QPDFObjectHandle::newBool(true));
+  root.replaceKey("/ViewerPreferences", preferences);
+  root.replaceKey("/PageLayout", QPDFObjectHandle::newName("/SinglePage"));
+  const std::vector<QPDFObjectHandle> pages = pdf.getAllPages();
+  if (!pages.empty()) {
+    QPDFObjectHandle openAction = QPDFObjectHandle::newArray();
+    openAction.appendItem(pages.front());
+    openAction.appendItem(QPDFObjectHandle::newName("/Fit"));
+    root.replaceKey("/OpenAction", openAction);
+  }
+
+  QPDFWriter writer(pdf);
+  writer.setOutputMemory();
+  writer.write();
+  const std::shared_ptr<Buffer> output = writer.getBufferSharedPointer();
+  return QByteArray(reinterpret_cast<const char*>(output->getBuffer()),
+                    static_cast<qsizetype>(output->getSize()));
+}
+
+PdfExportResult Failure(const QString& text) { return {false, text}; }
+
+}  // namespace
+
+PdfExportResult ExportReportToPdf(ReportTemplate& report, const QString& fileName,
+                                  const PdfDocumentInfo& info) {
+  try {
+    QByteArray painted;
+    if (!PaintPdf(report, info, painted)) return Failure(QStringLiteral("Cannot draw the report."));
+    const QByteArray document = Finish(painted, info);
+
+    // The file is written beside the target under a temporary name and renamed over it only
+    // when complete.
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly)) {
+      return Failure(QStringLiteral("Cannot create %1: %2").arg(fileName, file.errorString()));
+    }
+    if (file.write(document) != document.size()) {
+      const QString error = file.errorString();
+      file.cancelWriting();
+      return Failure(QStringLiteral("Cannot write %1: %2").arg(fileName, error));
+    }
+    if (!file.commit()) {
+      return Failure(QStringLiteral("Cannot write %1: %2").arg(fileName, file.errorString()));
+    }
+    return {true, {}};
+  } catch (const std::exception& e) {
+    return Failure(QStringLiteral("Cannot export the report: %1").arg(QString::fromUtf8(e.what())));
+  } catch (...) {
+    return Failure(QStringLiteral("Cannot export the report."));
+  }
+}
+
+}  // namespace report

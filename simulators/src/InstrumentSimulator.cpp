@@ -15,9 +15,9 @@ namespace simulators {
 
 namespace {
 
-// Bytes kept for a line nobody reads; beyond that, new frames are discarded. A program purges
-// the line when it opens it, so nothing older than this matters.
-constexpr std::size_t kPendingLimit = 64 * 1024;
+// Bytes kept back while the line is full; beyond that, new frames are not sent. The line
+// itself buffers some kilobytes, so this only keeps frames whole.
+constexpr std::size_t kPendingLimit = 256;
 
 platform::VirtualDeviceRegistry makeRegistry(const std::filesystem::path& directory) {
   return directory.empty() ? platform::VirtualDeviceRegistry()
@@ -164,8 +164,14 @@ bool InstrumentSimulator::plugNow() {
   }
   pending_.clear();
   pendingOffset_ = 0;
+  lastBacklog_ = 0;
   plugged_ = true;
   loop_.watch(terminal_.masterFd(), POLLIN, [this](short revents) { onLineEvents(revents); });
+  if (options_.backlogCheckSeconds > 0.0) {
+    const double period = options_.backlogCheckSeconds * clock_.speed();
+    backlogTimer_ = loop_.every(
+        period, [this](double) { checkBacklog(); }, period);
+  }
   onPlugged();
   log("plugged in at " + terminal_.slavePath());
   if (plugListener_) plugListener_(options_.description, terminal_.slavePath());
@@ -183,6 +189,8 @@ void InstrumentSimulator::unplugNow() {
     }
   }
   loop_.unwatch(terminal_.masterFd());
+  loop_.cancel(backlogTimer_);
+  backlogTimer_ = 0;
   terminal_.close();
   pending_.clear();
   pendingOffset_ = 0;
@@ -306,6 +314,21 @@ void InstrumentSimulator::flushPending() {
     loop_.setEvents(terminal_.masterFd(),
                     static_cast<short>(POLLIN | (pending_.empty() ? 0 : POLLOUT)));
   }
+}
+
+void InstrumentSimulator::checkBacklog() {
+  const std::size_t backlog = terminal_.unreadInput();
+  if (backlog > 0 && lastBacklog_ > 0 && backlog >= lastBacklog_) {
+    terminal_.discardUnreadInput();
+    std::lock_guard lock(stateMutex_);
+    counters_.bytesDiscarded += backlog + pending_.size() - pendingOffset_;
+    pending_.clear();  // the rest of a frame whose start was just thrown away
+    pendingOffset_ = 0;
+    loop_.setEvents(terminal_.masterFd(), POLLIN);
+    lastBacklog_ = 0;
+    return;
+  }
+  lastBacklog_ = backlog;
 }
 
 void InstrumentSimulator::onLineEvents(short revents) {

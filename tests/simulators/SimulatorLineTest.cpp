@@ -80,6 +80,27 @@ TEST(SimulatorLineTest, ScheduledCommandsRunAtTheirSimulatedTime) {
   EXPECT_TRUE(counter.registry().list().empty());
 }
 
+TEST(SimulatorLineTest, AnUnreadBacklogIsThrownAwayAndTheLineGoesOn) {
+  TemporaryRegistry registry;
+  simulators::ControllerOptions options;
+  options.instrument.registryDirectory = registry.path();
+  options.instrument.speed = 20.0;
+  options.instrument.backlogCheckSeconds = 0.02;
+  options.scopeRate = 100.0;
+  simulators::ControllerSimulator controller(options);
+  ASSERT_TRUE(controller.start());
+  ASSERT_TRUE(eventually([&] { return controller.lineCounters().bytesDiscarded > 0; }));
+
+  SlaveTerminal line(controller.devicePath());
+  for (int i = 0; i < 50; ++i) {
+    const auto frame = line.nextFrame(5);
+    ASSERT_TRUE(frame);
+    EXPECT_EQ((*frame)[1] == 1 || (*frame)[1] == 4 || (*frame)[1] == 5 || (*frame)[1] == 8 ||
+                  (*frame)[1] == 9,
+              true);
+  }
+}
+
 TEST(SimulatorLineTest, QuitEndsTheLoopAndStopCleansUp) {
   TemporaryRegistry registry;
   simulators::ControllerOptions options;

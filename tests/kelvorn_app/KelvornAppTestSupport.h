@@ -1,0 +1,210 @@
+#pragma once
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLocale>
+#include <QTableWidget>
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "devicelink/CounterProtocolUnit.h"
+#include "devicelink/Phy_Global_Unit.h"
+#include "kelvorn/MainUnit.h"
+#include "platform/ScriptedDialogs.h"
+
+namespace kelvorn_app_test {
+
+// A fresh folder under the system's temporary folder, removed with everything in it.
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "kelvorn-app-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot create " + pattern);
+    path_ = pattern;
+  }
+  ~TempDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+
+ private:
+  std::filesystem::path path_;
+};
+
+inline std::string ReadText(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+inline void WriteText(const std::filesystem::path& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+}
+
+// Runs the event loop until `condition` holds; false when it did not within `timeoutMs`.
+inline bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 10000) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!condition()) {
+    if (timer.elapsed() > timeoutMs) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+// A counter behind a physical layer in memory: the test feeds the frames it sends, reads the
+// register writes it received, and can make it fail like an unplugged device.
+struct FakeCounterDevice {
+  std::mutex mutex;
+  std::vector<std::string> names{"ZR-4400"};
+  bool connectFails = false;
+  bool ioFails = false;
+  bool open = false;
+  std::deque<std::uint8_t> incoming;
+  std::vector<std::uint8_t> written;
+
+  void Feed(const std::array<std::uint8_t, 9>& frame) {
+    std::lock_guard lock(mutex);
+    incoming.insert(incoming.end(), frame.begin(), frame.end());
+  }
+  void SetIoFails(bool fails) {
+    std::lock_guard lock(mutex);
+    ioFails = fails;
+  }
+  // The register writes received so far (AA 77 register value1 value2).
+  std::vector<devicelink::TRegisterWrite> Writes() {
+    std::lock_guard lock(mutex);
+    std::vector<devicelink::TRegisterWrite> writes;
+    for (std::size_t i = 0; i + 5 <= written.size(); i += 5) {
+      writes.push_back({written[i + 2], written[i + 3], written[i + 4]});
+    }
+    return writes;
+  }
+  void ClearWrites() {
+    std::lock_guard lock(mutex);
+    written.clear();
+  }
+};
+
+class FakeCounterPhy final : public devicelink::TPhyLayer {
+ public:
+  using TConnectionError = devicelink::TConnectionError;
+  using Cardinal = devicelink::Cardinal;
+
+  explicit FakeCounterPhy(std::shared_ptr<FakeCounterDevice> device) : device_(std::move(device)) {}
+
+  TConnectionError IOEnumDevices(devicelink::TDevicesIDList& list) override {
+    std::lock_guard lock(device_->mutex);
+    for (const std::string& name : device_->names) {
+      list.Add(std::make_unique<devicelink::TDeviceID>(devicelink::TConnectionType::_usb, name,
+                                                       111111, "", ""));
+    }
+    return TConnectionError::_ok;
+  }
+  TConnectionError IOConnect(const devicelink::TDeviceID&) override {
+    std::lock_guard lock(device_->mutex);
+    if (device_->connectFails) return TConnectionError::_error;
+    device_->open = true;
+    return TConnectionError::_ok;
+  }
+  TConnectionError IODisconnect() override {
+    std::lock_guard lock(device_->mutex);
+    device_->open = false;
+    return TConnectionError::_ok;
+  }
+  TConnectionError IOReset() override { return TConnectionError::_error; }
+  TConnectionError IOWrite(const void* bufor, Cardinal& size) override {
+    std::lock_guard lock(device_->mutex);
+    if (device_->ioFails || !device_->open) {
+      size = 0;
+      return TConnectionError::_error;
+    }
+    const auto* bytes = static_cast<const std::uint8_t*>(bufor);
+    device_->written.insert(device_->written.end(), bytes, bytes + size);
+    return TConnectionError::_ok;
+  }
+  TConnectionError IORead(void* bufor, Cardinal& size) override {
+    std::lock_guard lock(device_->mutex);
+    if (device_->ioFails || !device_->open) {
+      size = 0;
+      return TConnectionError::_error;
+    }
+    auto* bytes = static_cast<std::uint8_t*>(bufor);
+    Cardinal count = 0;
+    while (count < size && !device_->incoming.empty()) {
+      bytes[count++] = device_->incoming.front();
+      device_->incoming.pop_front();
+    }
+    size = count;
+    return TConnectionError::_ok;
+  }
+  TConnectionError IOGetReadDataCount(Cardinal& size) override {
+    std::lock_guard lock(device_->mutex);
+    if (device_->ioFails || !device_->open) {
+      size = 0;
+      return TConnectionError::_error;
+    }
+    size = static_cast<Cardinal>(device_->incoming.size());
+    return TConnectionError::_ok;
+  }
+  std::string IOGetDriverVersion() override { return "fake"; }
+
+ private:
+  std::shared_ptr<FakeCounterDevice> device_;
+};
+
+// A main window on a fake counter, a temporary settings file and scripted dialogs.
+struct FormWithFakeCounter {
+  TempDir dir;
+  platform::ScriptedDialogs dialogs;
+  std::shared_ptr<FakeCounterDevice> device = std::make_shared<FakeCounterDevice>();
+  std::unique_ptr<kelvorn::TMainForm> form;
+
+  std::string SettingsPath() const { return dir / "kelvorn.ini"; }
+
+  void Create() {
+    kelvorn::TMainFormDependencies dependencies;
+    dependencies.phyLayerFactory = [device = device] {
+      return std::make_unique<FakeCounterPhy>(device);
+    };
+    dependencies.dialogs = &dialogs;
+    dependencies.settingsPath = SettingsPath();
+    form = std::make_unique<kelvorn::TMainForm>(dependencies);
+    form->show();
+  }
+  void Close() {
+    if (!form) return;
+    form->close();
+    form.reset();
+  }
+  kelvorn::TMainFormLogic& Logic() { return form->Logic(); }
+};
+
+inline std::vector<std::string> GridTexts(const QTableWidget* grid) {
+  std::vector<std::string> texts;
+  for (int row = 0; row < grid->rowCount(); ++row) {
+    const QTableWidgetItem* item = grid->item(row, 0);
+    if (item != nullptr && !item->text().isEmpty()) texts.push_back(item->text().toStdString());
+  }
+  return texts;
+}
+
+}  // namespace kelvorn_app_test

@@ -1,0 +1,219 @@
+// Save, Open and Merge through the menu, with scripted file dialogs.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QLabel>
+
+#include "KelvornAppTestSupport.h"
+#include "kelvorn/RadioGroupUnit.h"
+#include "kelvorn/SampleFileUnit.h"
+#include "platform/IniFile.h"
+#include "platform/RealSpinEdit.h"
+
+namespace {
+
+using kelvorn_app_test::FormWithFakeCounter;
+using kelvorn_app_test::GridTexts;
+using platform::Dialogs;
+
+std::vector<double> Samples(int count, double base) {
+  std::vector<double> samples;
+  for (int i = 0; i < count; ++i) samples.push_back(base + (i * 7919) % 13);
+  return samples;
+}
+
+// What the window shows of a measurement, to compare before and after an action.
+struct Shown {
+  std::vector<double> series;
+  double time;
+  double wavelength;
+  std::vector<std::string> variance, meanFreq, stdDeviation;
+  std::string timeLabel;
+  bool operator==(const Shown&) const = default;
+};
+
+class FilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fixture.device->names.clear();
+    fixture.Create();
+  }
+
+  std::string File(const std::string& name, double wavelength, std::int64_t time,
+                   const std::vector<double>& samples) {
+    const std::string path = fixture.dir / name;
+    EXPECT_TRUE(kelvorn::WriteSampleFile(path, wavelength, time, samples).Ok());
+    return path;
+  }
+  void Answer(const std::string& path) { fixture.dialogs.answerWith(QString::fromStdString(path)); }
+  Shown Now() {
+    kelvorn::TMainForm& form = *fixture.form;
+    return {fixture.Logic().Statistics().MeasurmentSeries,
+            form.MeasurementTimeRealSpinEdit->value(),
+            fixture.Logic().Wavelength(),
+            GridTexts(form.VarianceStringGrid),
+            GridTexts(form.MeanFreqStringGrid),
+            GridTexts(form.StandardDeviationStringGrid),
+            form.MeasurmentTimeLabel->text().toStdString()};
+  }
+  // A current measurement B: 50 s, 500 samples at 632.8 nm.
+  Shown OpenCurrent() {
+    Answer(File("b.dat", 632.8, 50, Samples(500, 80000000)));
+    fixture.form->OpenAction->trigger();
+    return Now();
+  }
+
+  FormWithFakeCounter fixture;
+};
+
+TEST_F(FilesTest, OpenLoadsTheFileAndSaveWritesItBack) {
+  const Shown current = OpenCurrent();
+  EXPECT_EQ(current.series, Samples(500, 80000000));
+  EXPECT_EQ(current.time, 50);
+  EXPECT_EQ(current.timeLabel, "Measurement time: 50.0s");
+  EXPECT_EQ(current.meanFreq.size(), 3u);  // 100ms, 1s, 10s
+  EXPECT_TRUE(fixture.form->SaveAction->isEnabled());
+  EXPECT_TRUE(fixture.form->AddAction->isEnabled());
+  EXPECT_TRUE(fixture.form->ReportAction->isEnabled());
+  EXPECT_EQ(fixture.dialogs.fileRequests().back().filter, "Data files(*.dat)|*.dat");
+  EXPECT_EQ(fixture.dialogs.fileRequests().back().suggested, "Samples.dat");
+
+  const std::string saved = fixture.dir / "saved.dat";
+  Answer(saved);
+  fixture.form->SaveAction->trigger();
+  kelvorn::TSampleFileData data;
+  ASSERT_TRUE(kelvorn::ReadSampleFile(saved, data).Ok());
+  EXPECT_EQ(data.Samples, current.series);
+  EXPECT_EQ(data.Header.MeasurementTime, 50);
+  EXPECT_DOUBLE_EQ(data.Header.Wavelength, 632.8);
+  const platform::IniFile ini(fixture.SettingsPath());
+  EXPECT_EQ(ini.ReadString("General", "File", ""), saved);
+
+  // Open offers the last file and gives back the same measurement and results.
+  Answer(saved);
+  fixture.form->OpenAction->trigger();
+  EXPECT_EQ(fixture.dialogs.fileRequests().back().suggested, QString::fromStdString(saved));
+  EXPECT_EQ(Now(), current);
+}
+
+TEST_F(FilesTest, CancelledOrRejectedOpenKeepsTheCurrentMeasurement) {
+  const Shown current = OpenCurrent();
+  const std::string wrong = fixture.dir / "wrong.dat";
+  kelvorn_app_test::WriteText(wrong, "632.8\r\n3\r\n--data--\r\n1\r\n");
+
+  fixture.dialogs.answerCancel();
+  fixture.form->OpenAction->trigger();
+  EXPECT_EQ(Now(), current);
+  EXPECT_TRUE(fixture.dialogs.messages().empty());
+
+  Answer(wrong);
+  fixture.form->OpenAction->trigger();
+  EXPECT_EQ(Now(), current);
+  ASSERT_EQ(fixture.dialogs.messages().size(), 1u);
+  EXPECT_EQ(fixture.dialogs.messages()[0].text, "Wrong file.");
+  EXPECT_EQ(fixture.dialogs.messages()[0].icon, Dialogs::Icon::none);
+
+  Answer(fixture.dir / "no-such.dat");
+  fixture.form->OpenAction->trigger();
+  EXPECT_EQ(Now(), current);
+  ASSERT_EQ(fixture.dialogs.messages().size(), 2u);
+  EXPECT_TRUE(fixture.dialogs.messages()[1].text.startsWith("Cannot read file "));
+  EXPECT_EQ(fixture.dialogs.messages()[1].icon, Dialogs::Icon::error);
+
+  const platform::IniFile ini(fixture.SettingsPath());
+  EXPECT_EQ(ini.ReadString("General", "File", ""), fixture.dir / "b.dat");
+}
+
+TEST_F(FilesTest, FailedSaveReportsAndKeepsTheLastFileName) {
+  const Shown current = OpenCurrent();
+  Answer(fixture.dir / "missing-folder/saved.dat");
+  fixture.form->SaveAction->trigger();
+  ASSERT_EQ(fixture.dialogs.messages().size(), 1u);
+  EXPECT_TRUE(fixture.dialogs.messages()[0].text.startsWith("Cannot write file "));
+  EXPECT_EQ(fixture.dialogs.messages()[0].icon, Dialogs::Icon::error);
+  const platform::IniFile ini(fixture.SettingsPath());
+  EXPECT_EQ(ini.ReadString("General", "File", ""), fixture.dir / "b.dat");
+  EXPECT_EQ(Now(), current);
+}
+
+TEST_F(FilesTest, MergePutsTheFileInFrontOfTheCurrentSamples) {
+  OpenCurrent();
+  const std::vector<double> a = Samples(1000, 80000100);
+  Answer(File("a.dat", 632.8, 100, a));
+  fixture.form->AddAction->trigger();
+
+  std::vector<double> joined = a;
+  const std::vector<double> b = Samples(500, 80000000);
+  joined.insert(joined.end(), b.begin(), b.end());
+  const Shown merged = Now();
+  EXPECT_EQ(merged.series, joined);
+  EXPECT_EQ(merged.time, 150);
+  EXPECT_DOUBLE_EQ(merged.wavelength, 632.8);
+  EXPECT_EQ(merged.timeLabel, "Measurement time: 150.0s");
+  EXPECT_EQ(merged.meanFreq.size(), 3u);  // factor 1000 has one block only
+  EXPECT_TRUE(fixture.dialogs.messages().empty());
+
+  // The statistics are those of the joined series.
+  kelvorn::TMeasurementStatistics reference;
+  reference.Wavelength = 632.8;
+  for (double sample : joined) reference.AppendSample(sample);
+  reference.ComputeResults();
+  EXPECT_EQ(fixture.Logic().Statistics().MeanFreq, reference.MeanFreq);
+  EXPECT_EQ(fixture.Logic().Statistics().AllanVariance, reference.AllanVariance);
+}
+
+struct RejectedMerge {
+  double fileWavelength;
+  std::int64_t fileTime;
+  std::vector<std::string> captions;
+};
+
+class RejectedMergeTest : public FilesTest, public ::testing::WithParamInterface<RejectedMerge> {};
+
+TEST_P(RejectedMergeTest, LeavesTheCurrentMeasurementAsItWas) {
+  const Shown current = OpenCurrent();
+  fixture.form->AllanDeviationRadioGroup->SetItemIndex(1);
+  fixture.Logic().AllanDeviationRadioGroupClick();
+  Answer(File("a.dat", GetParam().fileWavelength, GetParam().fileTime, Samples(40, 7)));
+  fixture.form->AddAction->trigger();
+
+  EXPECT_EQ(Now(), current);
+  std::vector<std::string> captions;
+  for (const auto& message : fixture.dialogs.messages()) {
+    captions.push_back(message.caption.toStdString());
+    EXPECT_EQ(message.icon, Dialogs::Icon::error);
+  }
+  EXPECT_EQ(captions, GetParam().captions);
+  // The file was read and accepted, so the choice went back to the nominal wavelength.
+  EXPECT_EQ(fixture.form->AllanDeviationRadioGroup->ItemIndex(), 0);
+  EXPECT_DOUBLE_EQ(fixture.form->WavelengthRealSpinEdit->value(), 632.8);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Checks, RejectedMergeTest,
+    ::testing::Values(RejectedMerge{633.0, 100, {"Wavelength mismatch"}},
+                      RejectedMerge{632.8, 9999950, {"Size error"}},
+                      RejectedMerge{633.0, 9999950, {"Wavelength mismatch", "Size error"}}));
+
+TEST_F(FilesTest, CancelledOrWrongMergeChangesNothing) {
+  const Shown current = OpenCurrent();
+  fixture.form->AllanDeviationRadioGroup->SetItemIndex(1);
+  fixture.Logic().AllanDeviationRadioGroupClick();
+  const double shownFrequency = fixture.form->WavelengthRealSpinEdit->value();
+
+  fixture.dialogs.answerCancel();
+  fixture.form->AddAction->trigger();
+  const std::string wrong = fixture.dir / "wrong.dat";
+  kelvorn_app_test::WriteText(wrong, "632.8\r\n3\r\n");
+  Answer(wrong);
+  fixture.form->AddAction->trigger();
+
+  EXPECT_EQ(Now(), current);
+  EXPECT_EQ(fixture.form->AllanDeviationRadioGroup->ItemIndex(), 1);
+  EXPECT_DOUBLE_EQ(fixture.form->WavelengthRealSpinEdit->value(), shownFrequency);
+  ASSERT_EQ(fixture.dialogs.messages().size(), 1u);
+  EXPECT_EQ(fixture.dialogs.messages()[0].text, "Wrong file.");
+}
+
+}  // namespace

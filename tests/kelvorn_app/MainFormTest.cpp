@@ -1,0 +1,186 @@
+// The main window without a connection: start-up and settings, the service key, the power bar,
+// the window itself.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QToolBar>
+
+#include "KelvornAppTestSupport.h"
+#include "kelvorn/FormatUnit.h"
+#include "kelvorn/RadioGroupUnit.h"
+#include "kelvorn/SampleFileUnit.h"
+#include "platform/IniFile.h"
+#include "platform/LevelBar.h"
+#include "platform/RealSpinEdit.h"
+
+namespace {
+
+using kelvorn_app_test::FormWithFakeCounter;
+using kelvorn_app_test::ReadText;
+using kelvorn_app_test::WriteText;
+using platform::ScriptedDialogs;
+
+class MainFormTest : public ::testing::Test {
+ protected:
+  void SetUp() override { fixture.device->names.clear(); }
+  FormWithFakeCounter fixture;
+};
+
+TEST_F(MainFormTest, StartsAsDesignedWithoutSettingsAndWritesThemAtClose) {
+  fixture.Create();
+  kelvorn::TMainForm& form = *fixture.form;
+  EXPECT_EQ(form.windowTitle(), "Kelvorn v.2.2.8");
+  EXPECT_EQ(form.size(), QSize(1164, 691));
+  EXPECT_EQ(form.minimumSize(), form.maximumSize());
+  EXPECT_FALSE(form.windowFlags() & Qt::WindowMaximizeButtonHint);
+  EXPECT_EQ(form.ActionToolBar->height(), 58);
+  EXPECT_EQ(form.StatusLabel->text(), "Search completed");
+  EXPECT_EQ(form.DeviceListListBox->count(), 0);
+  EXPECT_EQ(form.DisplayLabel->text(), "-'---'---'--- Hz");
+  EXPECT_EQ(form.MeasurmentTimeLabel->text(), "Measurment time: --");
+  EXPECT_EQ(form.SignalLevelALProgressBar->text(), "0 dBm");
+  EXPECT_EQ(form.SignalLevelALProgressBar->position(), 0);
+  EXPECT_EQ(form.DisplayAvgComboBox->currentText(), "1s");
+  EXPECT_DOUBLE_EQ(form.WavelengthRealSpinEdit->value(), 632.8);
+  EXPECT_DOUBLE_EQ(fixture.Logic().Wavelength(), 632.8);
+  EXPECT_EQ(form.ClockRadioGroup->ItemIndex(), 0);
+  EXPECT_FALSE(form.SameLaserClassCompCheckBox->isChecked());
+  EXPECT_FALSE(form.PowerRawLabel->isVisible());
+  EXPECT_FALSE(form.CRCErrorCounterLabel->isVisible());
+  for (QWidget* off :
+       {static_cast<QWidget*>(form.ConnectButton), static_cast<QWidget*>(form.DisconnectButton),
+        static_cast<QWidget*>(form.StartButton), static_cast<QWidget*>(form.StopButton),
+        static_cast<QWidget*>(form.ClockRadioGroup)}) {
+    EXPECT_FALSE(off->isEnabled()) << off->metaObject()->className();
+  }
+  EXPECT_TRUE(form.SearchDevicesButton->isEnabled());
+  EXPECT_TRUE(form.OpenAction->isEnabled());
+  EXPECT_FALSE(form.SaveAction->isEnabled());
+  EXPECT_FALSE(form.AddAction->isEnabled());
+  EXPECT_FALSE(form.ReportAction->isEnabled());
+  QStringList captions;
+  for (QAction* action : form.ActionToolBar->actions()) {
+    captions << (action->isSeparator() ? QString("-") : action->text());
+  }
+  EXPECT_EQ(captions.join(","), "&Open,-,&Save,-,&Merge,-,&Report,-,&Close");
+
+  fixture.Close();
+  const platform::IniFile ini(fixture.SettingsPath());
+  EXPECT_EQ(ini.ReadSection("General"),
+            (std::vector<std::string>{"WaveLength", "Clock", "SameClassLasers", "ServiceKey",
+                                      "MakerURL"}));
+  EXPECT_EQ(ini.ReadString("General", "WaveLength", ""), "632.8");
+  EXPECT_EQ(ini.ReadString("General", "Clock", ""), "0");
+  EXPECT_EQ(ini.ReadString("General", "SameClassLasers", ""), "0");
+}
+
+TEST_F(MainFormTest, ReadsTheSettingsBackAtTheNextStart) {
+  WriteText(fixture.SettingsPath(),
+            "[General]\r\nWaveLength=1064.49\r\nClock=1\r\nSameClassLasers=1\r\n");
+  fixture.Create();
+  EXPECT_EQ(fixture.form->ClockRadioGroup->ItemIndex(), 1);  // "External", though disabled
+  EXPECT_FALSE(fixture.form->ClockRadioGroup->isEnabled());
+  EXPECT_TRUE(fixture.form->SameLaserClassCompCheckBox->isChecked());
+  // The wavelength has the field's one decimal.
+  EXPECT_DOUBLE_EQ(fixture.Logic().Wavelength(), 1064.5);
+  fixture.Close();
+
+  const platform::IniFile ini(fixture.SettingsPath());
+  EXPECT_EQ(ini.ReadString("General", "WaveLength", ""), "1064.5");
+  EXPECT_EQ(ini.ReadString("General", "Clock", ""), "0");
+  EXPECT_EQ(ini.ReadString("General", "SameClassLasers", ""), "1");
+}
+
+struct KeyCase {
+  const char* typed;
+  int dialogs;
+};
+
+class ServiceKeyTest : public MainFormTest, public ::testing::WithParamInterface<KeyCase> {};
+
+TEST_P(ServiceKeyTest, TypingTheSequenceOpensTheChartDataDialog) {
+  fixture.Create();
+  QTest::keyClicks(fixture.form.get(), GetParam().typed);
+  EXPECT_EQ(static_cast<int>(fixture.dialogs.fileRequests().size()), GetParam().dialogs);
+  for (const ScriptedDialogs::FileRequest& request : fixture.dialogs.fileRequests()) {
+    EXPECT_EQ(request.kind, ScriptedDialogs::FileDialog::save);
+    EXPECT_EQ(request.filter, "Text files(*.txt)|*.txt");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sequences, ServiceKeyTest,
+                         ::testing::Values(KeyCase{"74615280", 1}, KeyCase{"7461528074615280", 2},
+                                           KeyCase{"7461x5280", 0},
+                                           KeyCase{"74617461528074615280", 1}));
+
+TEST_F(MainFormTest, ServiceKeyReachesTheFocusedFieldTooAndExportsTheChartData) {
+  // A measurement with chart points, loaded from a file.
+  std::vector<double> samples;
+  for (int i = 0; i < 250; ++i) samples.push_back(80000000 + (i % 2 == 0 ? 0 : 2) + i / 100);
+  const std::string data = fixture.dir / "m.dat";
+  ASSERT_TRUE(kelvorn::WriteSampleFile(data, 632.8, 25, samples).Ok());
+  fixture.Create();
+  fixture.dialogs.answerWith(QString::fromStdString(data));
+  fixture.form->OpenAction->trigger();
+  ASSERT_FALSE(fixture.Logic().ChartPoints().empty());
+
+  const std::string exported = fixture.dir / "chart.txt";
+  fixture.dialogs.answerWith(QString::fromStdString(exported));
+  platform::RealSpinEdit* field = fixture.form->MeasurementTimeRealSpinEdit;
+  field->setFocus();
+  field->findChild<QLineEdit*>()->selectAll();
+  QTest::keyClicks(field, "74615280");
+  EXPECT_EQ(field->findChild<QLineEdit*>()->text().toStdString(),
+            "74615280");  // every key reached the field too
+  ASSERT_EQ(fixture.dialogs.fileRequests().size(), 2u);
+
+  const std::string text = ReadText(exported);
+  EXPECT_EQ(text, kelvorn::ChartDataText(fixture.Logic().ChartPoints()));
+  EXPECT_EQ(text.rfind("0.1 ", 0), 0u);
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'),
+            static_cast<long>(fixture.Logic().ChartPoints().size()));
+}
+
+struct PowerCase {
+  std::uint32_t power;
+  int position;
+  const char* text;
+};
+
+class PowerBarTest : public MainFormTest, public ::testing::WithParamInterface<PowerCase> {};
+
+TEST_P(PowerBarTest, ShowsTheSignalLevelInDbm) {
+  fixture.Create();
+  fixture.Logic().UpdatePowerAndClock(GetParam().power, 0);
+  EXPECT_EQ(fixture.form->SignalLevelALProgressBar->position(), GetParam().position);
+  EXPECT_EQ(fixture.form->SignalLevelALProgressBar->text(), GetParam().text);
+  EXPECT_EQ(fixture.form->PowerRawLabel->text(), QString::number(GetParam().power));
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, PowerBarTest,
+                         ::testing::Values(PowerCase{4095, 5736, "-2 dBm"},
+                                           PowerCase{1000, 4512, "-14 dBm"},
+                                           PowerCase{1, 0, "-74 dBm"}, PowerCase{0, 0, "-- dBm"}));
+
+TEST_F(MainFormTest, ReportListsHoldTheGridRows) {
+  kelvorn::TMeasurementStatistics statistics;
+  statistics.Wavelength = 632.8;
+  for (int i = 0; i < 250; ++i) statistics.AppendSample(1000 + (i % 2) * 2);
+  statistics.ComputeResults();
+  const kelvorn::TReportLists lists = kelvorn::BuildReportLists(statistics, ',');
+  EXPECT_EQ(lists[0], (std::vector<std::string>{"100ms", "1s", "10s"}));
+  EXPECT_EQ(lists[1], (std::vector<std::string>{"1001", "1001", "1001"}));
+  EXPECT_EQ(lists[2][0], "3E-15");
+  EXPECT_EQ(lists[3][0], "1,00");
+  EXPECT_TRUE(lists[4].empty());
+}
+
+}  // namespace

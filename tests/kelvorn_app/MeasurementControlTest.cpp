@@ -1,0 +1,281 @@
+// Measurement control against a counter in memory: the enabling of every control in each state,
+// the status texts, the frames sent, a lost connection and a failing external clock.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QWindowStateChangeEvent>
+
+#include "KelvornAppTestSupport.h"
+#include "kelvorn/RadioGroupUnit.h"
+#include "platform/LevelBar.h"
+#include "platform/RealSpinEdit.h"
+#include "simulators/CounterSimulator.h"
+
+namespace {
+
+using devicelink::TRegisterWrite;
+using kelvorn_app_test::FormWithFakeCounter;
+using kelvorn_app_test::GridTexts;
+using kelvorn_app_test::WaitUntil;
+using simulators::CounterSimulator;
+
+// Enabled flags in the order of the state table: Start, Stop, Connect, Disconnect, clock,
+// range, time, wavelength, Open, and Save/Merge/Report together.
+struct Enabled {
+  bool start, stop, connect, disconnect, clock, range, time, wavelength, open, saveMergeReport;
+  bool operator==(const Enabled&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Enabled& e) {
+  return out << "start=" << e.start << " stop=" << e.stop << " connect=" << e.connect
+             << " disconnect=" << e.disconnect << " clock=" << e.clock << " range=" << e.range
+             << " time=" << e.time << " wavelength=" << e.wavelength << " open=" << e.open
+             << " saveMergeReport=" << e.saveMergeReport;
+}
+
+Enabled EnabledNow(kelvorn::TMainForm& form) {
+  const bool saveMergeReport = form.SaveAction->isEnabled();
+  EXPECT_EQ(form.AddAction->isEnabled(), saveMergeReport);
+  EXPECT_EQ(form.ReportAction->isEnabled(), saveMergeReport);
+  EXPECT_TRUE(form.SearchDevicesButton->isEnabled());
+  EXPECT_TRUE(form.AllanDeviationRadioGroup->isEnabled());
+  EXPECT_TRUE(form.DisplayAvgComboBox->isEnabled());
+  return {form.StartButton->isEnabled(),
+          form.StopButton->isEnabled(),
+          form.ConnectButton->isEnabled(),
+          form.DisconnectButton->isEnabled(),
+          form.ClockRadioGroup->isEnabled(),
+          form.FreqRadioGroup->isEnabled(),
+          form.MeasurementTimeRealSpinEdit->isEnabled(),
+          form.WavelengthRealSpinEdit->isEnabled(),
+          form.OpenAction->isEnabled(),
+          saveMergeReport};
+}
+
+//                                  start  stop   conn   disc   clock  range  time   wave   open smr
+constexpr Enabled kNotConnected{false, false, false, false, false, true, true, true, true, false};
+constexpr Enabled kFoundNotConn{false, false, true, false, false, true, true, true, true, false};
+constexpr Enabled kIdle{true, false, false, true, false, true, true, true, true, false};
+constexpr Enabled kIdleWithClock{true, false, false, true, true, true, true, true, true, false};
+constexpr Enabled kMeasuring{false, true, false, true, false, false, false, false, false, false};
+constexpr Enabled kIdleWithResult{true, false, false, true, true, true, true, true, true, true};
+constexpr Enabled kLostWithResult{false, false, false, false, false, true, true, true, true, true};
+
+const std::vector<TRegisterWrite> kConnected{{1, 3, 0}, {2, 0, 1}};
+std::vector<TRegisterWrite> StartFrames(std::uint8_t clock, std::uint8_t range) {
+  return {{7, clock, 0}, {3, range, 0}, {4, 1, 0}, {1, 4, 0}, {2, 0xFF, 0xFF}};
+}
+const TRegisterWrite kStop{2, 0, 0};
+
+class MeasurementControlTest : public ::testing::Test {
+ protected:
+  void SetUp() override { fixture.Create(); }
+
+  kelvorn::TMainForm& Form() { return *fixture.form; }
+  kelvorn::TMainFormLogic& Logic() { return fixture.Logic(); }
+  std::string Status() { return Form().StatusLabel->text().toStdString(); }
+
+  void Status(std::uint16_t power, bool externalClock) {
+    fixture.device->Feed(CounterSimulator::statusFrame(power, externalClock));
+  }
+  void Feed(int count, std::uint32_t value = 80000000) {
+    for (int i = 0; i < count; ++i) {
+      fixture.device->Feed(
+          CounterSimulator::sampleFrame(1, value + static_cast<std::uint32_t>(i % 3)));
+    }
+  }
+  std::size_t Recorded() { return Logic().Statistics().MeasurmentSeries.size(); }
+
+  void Connect() {
+    Form().ConnectButton->click();
+    ASSERT_EQ(Status(), "Connected");
+  }
+  void ConnectWithExternalClock() {
+    Connect();
+    Status(2000, true);
+    ASSERT_TRUE(WaitUntil([&] { return Form().ClockRadioGroup->isEnabled(); }));
+  }
+  std::vector<TRegisterWrite> Writes() { return fixture.device->Writes(); }
+
+  FormWithFakeCounter fixture;
+};
+
+TEST_F(MeasurementControlTest, StateTableAndFramesThroughAWholeRun) {
+  EXPECT_EQ(Status(), "Search completed");
+  ASSERT_EQ(Form().DeviceListListBox->count(), 1);
+  EXPECT_TRUE(Form().DeviceListListBox->item(0)->isSelected());
+  EXPECT_EQ(EnabledNow(Form()), kFoundNotConn);
+
+  Connect();
+  EXPECT_EQ(EnabledNow(Form()), kIdle);
+  EXPECT_EQ(Writes(), kConnected);
+  // A search while connected does not offer Connect.
+  Form().SearchDevicesButton->click();
+  EXPECT_EQ(EnabledNow(Form()), kIdle);
+
+  Status(4095, true);
+  ASSERT_TRUE(WaitUntil([&] { return Form().ClockRadioGroup->isEnabled(); }));
+  EXPECT_EQ(Form().SignalLevelALProgressBar->text(), "-2 dBm");
+  EXPECT_EQ(EnabledNow(Form()), kIdleWithClock);
+
+  Form().MeasurementTimeRealSpinEdit->setValue(3);
+  Form().FreqRadioGroup->SetItemIndex(1);
+  Form().StartButton->click();
+  EXPECT_EQ(Status(), "Preparing measurement");
+  EXPECT_EQ(Logic().SampleCount(), 30);
+  EXPECT_EQ(EnabledNow(Form()), kMeasuring);
+  std::vector<TRegisterWrite> expected = kConnected;
+  for (const auto& write : StartFrames(1, 0x01)) expected.push_back(write);  // "Internal", LF
+  EXPECT_EQ(Writes(), expected);
+
+  Feed(10);
+  ASSERT_TRUE(WaitUntil([&] { return Recorded() == 10; }));
+  Logic().RefreshDataTimerTimer();
+  EXPECT_EQ(Status(), "Received: 10/30");
+  Status(2000, false);  // the clock disappears, but "Internal" is chosen: no error
+  Feed(20);
+  ASSERT_TRUE(WaitUntil([&] { return Status() == "Measurement has been completed"; }));
+  EXPECT_EQ(Recorded(), 30u);
+  expected.push_back(kStop);
+  EXPECT_EQ(Writes(), expected);
+  EXPECT_EQ(EnabledNow(Form()),
+            (Enabled{true, false, false, true, false, true, true, true, true, true}));
+  EXPECT_EQ(GridTexts(Form().MeanFreqStringGrid),
+            (std::vector<std::string>{"80000001", "80000001"}));
+  EXPECT_EQ(Form().MeasurmentTimeLabel->text(), "Measurement time: 3.0s");
+  EXPECT_EQ(Form().DisplayLabel->text(), "-'---'---'--- Hz");
+
+  // Stopped by hand with 2 samples: no results, Save, Merge and Report stay off.
+  Form().StartButton->click();
+  Feed(2);
+  ASSERT_TRUE(WaitUntil([&] { return Recorded() == 2; }));
+  Form().StopButton->click();
+  EXPECT_EQ(Status(), "Connected");
+  EXPECT_EQ(EnabledNow(Form()), kIdle);
+  EXPECT_TRUE(GridTexts(Form().MeanFreqStringGrid).empty());
+
+  Form().DisconnectButton->click();
+  EXPECT_EQ(Status(), "Disconnected");
+  EXPECT_EQ(Form().DeviceListListBox->count(), 0);
+  EXPECT_EQ(Form().SignalLevelALProgressBar->text(), "");
+  EXPECT_EQ(Form().SignalLevelALProgressBar->position(), 0);
+  EXPECT_EQ(EnabledNow(Form()), kNotConnected);
+  EXPECT_FALSE(Logic().HasReaderThread());
+  EXPECT_EQ(Writes().back(), kStop);
+
+  Form().SearchDevicesButton->click();
+  EXPECT_EQ(EnabledNow(Form()), kFoundNotConn);
+}
+
+TEST_F(MeasurementControlTest, FailedConnectAndNoSelection) {
+  Form().DeviceListListBox->clearSelection();
+  Form().ConnectButton->click();
+  EXPECT_EQ(Status(), "Select device");
+  EXPECT_EQ(EnabledNow(Form()), kFoundNotConn);
+
+  fixture.device->connectFails = true;
+  Form().DeviceListListBox->item(0)->setSelected(true);
+  Form().ConnectButton->click();
+  EXPECT_EQ(Status(), "Connection error");
+  EXPECT_EQ(EnabledNow(Form()), kFoundNotConn);
+  EXPECT_TRUE(Writes().empty());
+}
+
+TEST_F(MeasurementControlTest, WatchdogNeedsThreeStatusFramesPerPeriod) {
+  Connect();
+  Logic().ConnectionWatchDogTimerTimer();  // the first period always passes
+  EXPECT_EQ(Status(), "Connected");
+
+  for (int i = 0; i < 3; ++i) Status(2000, false);
+  ASSERT_TRUE(WaitUntil([&] { return Logic().WatchDog.load() == 3; }));
+  Logic().ConnectionWatchDogTimerTimer();
+  EXPECT_EQ(Status(), "Connected");
+  EXPECT_TRUE(fixture.dialogs.messages().empty());
+
+  // A restore from minimised counts as a full period.
+  // (no status frame since the last tick: WatchDog is 0)
+  QWindowStateChangeEvent restored(Qt::WindowMinimized);
+  QCoreApplication::sendEvent(&Form(), &restored);
+  EXPECT_EQ(Logic().WatchDog.load(), 3);
+  Logic().ConnectionWatchDogTimerTimer();
+  EXPECT_TRUE(fixture.dialogs.messages().empty());
+
+  for (int i = 0; i < 2; ++i) Status(2000, true);
+  ASSERT_TRUE(WaitUntil([&] { return Logic().WatchDog.load() == 2; }));
+  Logic().ConnectionWatchDogTimerTimer();
+  ASSERT_EQ(fixture.dialogs.messages().size(), 1u);
+  EXPECT_EQ(fixture.dialogs.messages()[0].text, "Please check USB and power supply connection.");
+  EXPECT_EQ(fixture.dialogs.messages()[0].caption, "Connection error");
+  EXPECT_EQ(fixture.dialogs.messages()[0].icon, platform::Dialogs::Icon::error);
+  EXPECT_EQ(Status(), "Disconnected");
+  EXPECT_EQ(EnabledNow(Form()), kNotConnected);
+  EXPECT_FALSE(Logic().HasReaderThread());
+}
+
+TEST_F(MeasurementControlTest, TransferErrorDuringAMeasurementKeepsTheSamples) {
+  Connect();
+  Form().MeasurementTimeRealSpinEdit->setValue(100);
+  Form().StartButton->click();
+  Feed(25);
+  ASSERT_TRUE(WaitUntil([&] { return Recorded() == 25; }));
+  fixture.device->SetIoFails(true);  // as when the counter is unplugged
+
+  ASSERT_TRUE(WaitUntil([&] { return !fixture.dialogs.messages().empty(); }));
+  EXPECT_EQ(fixture.dialogs.messages()[0].text, "Please check USB and power supply connection.");
+  EXPECT_EQ(Status(), "Disconnected");
+  EXPECT_FALSE(Logic().IsMeasurement());
+  EXPECT_EQ(Recorded(), 25u);
+  EXPECT_EQ(GridTexts(Form().MeanFreqStringGrid).size(), 2u);
+  EXPECT_EQ(EnabledNow(Form()), kLostWithResult);
+}
+
+struct ClockCase {
+  bool availableAtStart;
+  std::uint8_t clockSent;
+};
+
+class ClockErrorTest : public MeasurementControlTest,
+                       public ::testing::WithParamInterface<ClockCase> {};
+
+TEST_P(ClockErrorTest, AChangeOfTheExternalClockStopsTheMeasurement) {
+  ConnectWithExternalClock();
+  Form().ClockRadioGroup->Item(1)->click();
+  ASSERT_EQ(Form().ClockRadioGroup->ItemIndex(), 1);
+  if (!GetParam().availableAtStart) {
+    Status(2000, false);
+    ASSERT_TRUE(WaitUntil([&] { return !Form().ClockRadioGroup->isEnabled(); }));
+  }
+  Form().MeasurementTimeRealSpinEdit->setValue(100);
+  fixture.device->ClearWrites();
+  Form().StartButton->click();
+  EXPECT_EQ(Writes(), StartFrames(GetParam().clockSent, 0x17));
+  Feed(5);
+  ASSERT_TRUE(WaitUntil([&] { return Recorded() == 5; }));
+  Status(2000, GetParam().availableAtStart);  // unchanged: no error
+  Feed(1);
+  ASSERT_TRUE(WaitUntil([&] { return Recorded() == 6; }));
+  EXPECT_TRUE(fixture.dialogs.messages().empty());
+
+  Status(2000, !GetParam().availableAtStart);
+  ASSERT_TRUE(WaitUntil([&] { return !fixture.dialogs.messages().empty(); }));
+  EXPECT_EQ(fixture.dialogs.messages()[0].text, "External clock error");
+  EXPECT_EQ(fixture.dialogs.messages()[0].caption, "Clock error");
+  EXPECT_EQ(fixture.dialogs.messages()[0].icon, platform::Dialogs::Icon::error);
+  EXPECT_EQ(Form().ClockRadioGroup->ItemIndex(), 0);
+  EXPECT_EQ(Recorded(), 6u);
+  EXPECT_EQ(Writes().back(), kStop);
+  Enabled expected = kIdleWithResult;
+  expected.clock = !GetParam().availableAtStart;
+  EXPECT_EQ(EnabledNow(Form()), expected);
+  EXPECT_EQ(Status(), "Connected");
+}
+
+INSTANTIATE_TEST_SUITE_P(Clock, ClockErrorTest,
+                         ::testing::Values(ClockCase{true, 2}, ClockCase{false, 1}));
+
+}  // namespace

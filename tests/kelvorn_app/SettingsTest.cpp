@@ -1,0 +1,74 @@
+#include <gtest/gtest.h>
+
+#include <QLocale>
+
+#include "KelvornAppTestSupport.h"
+#include "kelvorn/KelvornSettingsUnit.h"
+#include "platform/IniFile.h"
+
+namespace {
+
+using kelvorn::IsSafeWebAddress;
+using kelvorn::ReadKelvornSettings;
+using kelvorn::TKelvornSettings;
+using kelvorn::WriteKelvornSettings;
+using kelvorn_app_test::TempDir;
+
+struct AddressCase {
+  const char* address;
+  bool safe;
+};
+
+class WebAddressTest : public ::testing::TestWithParam<AddressCase> {};
+
+TEST_P(WebAddressTest, OnlyHttpAndHttpsWithAHostAreOpened) {
+  EXPECT_EQ(IsSafeWebAddress(GetParam().address), GetParam().safe) << GetParam().address;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Addresses, WebAddressTest,
+    ::testing::Values(AddressCase{"https://draventa.example/", true},
+                      AddressCase{"http://draventa.example/lasers?x=1", true},
+                      AddressCase{"HTTPS://Draventa.Example", true},
+                      AddressCase{"file:///etc/passwd", false},
+                      AddressCase{"/usr/bin/xterm", false}, AddressCase{"xterm", false},
+                      AddressCase{"javascript:alert(1)", false},
+                      AddressCase{"ftp://draventa.example/", false}, AddressCase{"https://", false},
+                      AddressCase{"http:///path", false}, AddressCase{"", false}));
+
+TEST(KelvornSettings, MissingFileGivesTheDefaults) {
+  TempDir dir;
+  const TKelvornSettings settings = ReadKelvornSettings(dir / "missing.ini");
+  EXPECT_DOUBLE_EQ(settings.WaveLength, 632.8);
+  EXPECT_EQ(settings.Clock, 0);
+  EXPECT_FALSE(settings.SameClassLasers);
+  EXPECT_EQ(settings.ServiceKey, "74615280");
+  EXPECT_TRUE(IsSafeWebAddress(settings.MakerURL));
+  EXPECT_EQ(kelvorn::ReadLastSampleFile(dir / "missing.ini"), "Samples.dat");
+}
+
+TEST(KelvornSettings, WaveLengthUsesTheLocaleAndOtherKeysSurvive) {
+  TempDir dir;
+  const std::string path = dir / "kelvorn.ini";
+  kelvorn_app_test::WriteText(path,
+                              "[RefLasers]\r\nID_0=He-Ne 12\r\n[General]\r\nWaveLength=x\r\n"
+                              "Clock=1\r\nServiceKey=123\r\n");
+  const QLocale german(QLocale::German, QLocale::Germany);
+  TKelvornSettings settings = ReadKelvornSettings(path, german);
+  EXPECT_DOUBLE_EQ(settings.WaveLength, 632.8);  // "x" is no number
+  EXPECT_EQ(settings.Clock, 1);
+  EXPECT_EQ(settings.ServiceKey, "74615280");  // not 8 characters
+
+  settings.WaveLength = 1064.5;
+  settings.SameClassLasers = true;
+  ASSERT_TRUE(WriteKelvornSettings(path, settings, german));
+  const platform::IniFile ini(path);
+  EXPECT_EQ(ini.ReadString("General", "WaveLength", ""), "1064,5");
+  EXPECT_EQ(ini.ReadString("General", "Clock", ""), "0");
+  EXPECT_EQ(ini.ReadString("General", "SameClassLasers", ""), "1");
+  EXPECT_EQ(ini.ReadString("General", "ServiceKey", ""), "74615280");
+  EXPECT_EQ(ini.ReadString("RefLasers", "ID_0", ""), "He-Ne 12");
+  EXPECT_DOUBLE_EQ(ReadKelvornSettings(path, german).WaveLength, 1064.5);
+}
+
+}  // namespace

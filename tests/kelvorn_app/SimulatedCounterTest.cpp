@@ -153,16 +153,16 @@ TEST_F(SimulatedCounterTest, MeasurementRunsToCompletionWithIndependentlyChecked
   }
 
   // Chart: one point per factor with more than 2 blocks, at (factor / 10, Allan deviation).
-  const QList<QPointF> points = form->DataSeries->points();
+  const std::vector<kelvorn::TChartPoint> points = form->ShownChartPoints();
   std::vector<int> chartFactors;
   for (int factor : form->Logic().Statistics().AvgList) {
     if (Compute(expected, factor, wavelength).blocks > 2) chartFactors.push_back(factor);
   }
-  ASSERT_EQ(points.size(), static_cast<qsizetype>(chartFactors.size()));
+  ASSERT_EQ(points.size(), chartFactors.size());
   for (std::size_t i = 0; i < chartFactors.size(); ++i) {
     const Reference r = Compute(expected, chartFactors[i], wavelength);
-    EXPECT_DOUBLE_EQ(points[i].x(), chartFactors[i] / 10.0);
-    EXPECT_NEAR(points[i].y(), r.allan, r.allan * 1e-9) << chartFactors[i];
+    EXPECT_DOUBLE_EQ(points[i].first, chartFactors[i] / 10.0);
+    EXPECT_NEAR(points[i].second, r.allan, r.allan * 1e-9) << chartFactors[i];
   }
 
   // The frames the counter received, in order.

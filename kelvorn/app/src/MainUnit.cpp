@@ -25,6 +25,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QUrl>
+#include <QValueAxis>
 #include <QWindowStateChangeEvent>
 #include <algorithm>
 #include <cmath>
@@ -365,16 +366,26 @@ QWidget* TMainForm::BuildChartGroup(QWidget* parent) {
   BottomAxis->setMinorTickCount(10);
   BottomAxis->setTitleFont(axisFont);
   BottomAxis->setLabelsFont(axisFont);
-  LeftAxis = new QLogValueAxis();
-  LeftAxis->setBase(10);
+  LeftAxis = new QValueAxis();
   LeftAxis->setTitleText("Allan Variance [Hz]");
-  LeftAxis->setLabelFormat("%.1E");
-  LeftAxis->setMinorTickCount(10);
-  LeftAxis->setRange(1e-15, 1e-10);
+  LeftAxis->setLabelFormat("1.0E%+03.0f");  // the label of log10 value -15 reads 1.0E-15
+  LeftAxis->setTickType(QValueAxis::TicksDynamic);
+  LeftAxis->setTickAnchor(0);
+  LeftAxis->setTickInterval(1);
+  LeftAxis->setMinorTickCount(0);
   LeftAxis->setTitleFont(axisFont);
   LeftAxis->setLabelsFont(axisFont);
+  LeftMinorGridAxis = new QLogValueAxis();
+  LeftMinorGridAxis->setBase(10);
+  LeftMinorGridAxis->setMinorTickCount(10);
+  LeftMinorGridAxis->setLabelsVisible(false);
+  LeftMinorGridAxis->setLineVisible(false);
+  LeftMinorGridAxis->setGridLineVisible(false);
+  LeftMinorGridAxis->setMinorGridLineVisible(true);
+  SetLeftAxisDecades(-15, -10);
   Chart->addAxis(BottomAxis, Qt::AlignBottom);
   Chart->addAxis(LeftAxis, Qt::AlignLeft);
+  Chart->addAxis(LeftMinorGridAxis, Qt::AlignLeft);
   DataSeries->attachAxis(BottomAxis);
   DataSeries->attachAxis(LeftAxis);
 
@@ -617,7 +628,7 @@ void TMainForm::ShowResults(const TResultRows& rows, const std::vector<TChartPoi
   // Logarithmic axes show only positive values.
   QList<QPointF> shown;
   for (const auto& [x, y] : points) {
-    if (x > 0 && y > 0 && std::isfinite(y)) shown.append(QPointF(x, y));
+    if (x > 0 && y > 0 && std::isfinite(y)) shown.append(QPointF(x, std::log10(y)));
   }
   DataSeries->replace(shown);
   FChartAutomatic = true;
@@ -631,13 +642,24 @@ void TMainForm::ShowResults(const TResultRows& rows, const std::vector<TChartPoi
     }
     // A little room at both ends, so that the end points are not drawn on the frame.
     BottomAxis->setRange(minX / 1.15, maxX * 1.15);
-    if (maxY / minY < 1.5) {
-      minY /= 1.5;
-      maxY *= 1.5;
-    }
-    LeftAxis->setRange(minY / 1.15, maxY * 1.15);
+    SetLeftAxisDecades(minY - 0.06, std::max(maxY, minY + 0.3) + 0.06);
   }
   MeasurmentTimeLabel->setText(QString::fromStdString(timeText));
+}
+
+void TMainForm::SetLeftAxisDecades(double lowest, double highest) {
+  LeftAxis->setRange(lowest, highest);
+  // The minor grid axis runs over the same decades, shifted to values Qt handles well.
+  const double shift = std::floor(lowest);
+  LeftMinorGridAxis->setRange(std::pow(10.0, lowest - shift), std::pow(10.0, highest - shift));
+}
+
+std::vector<TChartPoint> TMainForm::ShownChartPoints() const {
+  std::vector<TChartPoint> points;
+  for (const QPointF& point : DataSeries->points()) {
+    points.emplace_back(point.x(), std::pow(10.0, point.y()));
+  }
+  return points;
 }
 
 void TMainForm::ClearResults(const std::string& timeText) {

@@ -23,6 +23,7 @@ class QChart;
 class QChartView;
 class QLineSeries;
 class QLogValueAxis;
+class QValueAxis;
 
 namespace platform {
 class Dialogs;
@@ -104,7 +105,14 @@ class TMainForm : public QMainWindow, public TMainFormView {
   QChart* Chart = nullptr;
   QLineSeries* DataSeries = nullptr;
   QLogValueAxis* BottomAxis = nullptr;
-  QLogValueAxis* LeftAxis = nullptr;
+  // The left axis is logarithmic too. Its values are small (1e-12 and below), where Qt's
+  // logarithmic axis does not work, so the series holds the decimal logarithms of the values
+  // on a linear axis whose labels are the powers of ten ("1.0E-15"), and a second, unlabelled
+  // logarithmic axis over the same decades draws the minor grid.
+  QValueAxis* LeftAxis = nullptr;
+  QLogValueAxis* LeftMinorGridAxis = nullptr;
+  // The chart's points as averaging time and relative Allan deviation.
+  std::vector<TChartPoint> ShownChartPoints() const;
 
   // Timers.
   QTimer* DisplayTimer = nullptr;
@@ -163,6 +171,7 @@ class TMainForm : public QMainWindow, public TMainFormView {
   void LogoImageClick();
   void CloseActionExecute();
   void FillGrid(QTableWidget* grid, const std::vector<std::string>& rows);
+  void SetLeftAxisDecades(double lowest, double highest);
   QWidget* ControlWidget(TControl control) const;
   QAction* ControlAction(TControl control) const;
 

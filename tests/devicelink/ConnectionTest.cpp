@@ -81,16 +81,13 @@ class FakePhy : public TPhyLayer {
 
 struct Fixture {
   FakeBus bus;
-  FakePhy* own = nullptr;  // the connection's own layer, once created
-  int created = 0;
+  FakePhy* last = nullptr;  // the layer created last: after Connect, the connection's own
   TConnection connection{[this] {
-    ++created;
     auto phy = std::make_unique<FakePhy>(bus);
-    if (created == 1 || own == nullptr) own = phy.get();
+    last = phy.get();
     return phy;
   }};
   std::vector<std::string> Search() {
-    own = nullptr;
     std::vector<std::string> names;
     connection.GetAvailableDevices(names);
     return names;
@@ -198,12 +195,13 @@ TEST(Connection, DisconnectWaitsForAPollInProgress) {
   f.Search();
   f.connection.SetDeviceID("ZR-4400");
   ASSERT_TRUE(f.connection.Connect());
-  f.own->slowPoll = true;
+  FakePhy* own = f.last;
+  own->slowPoll = true;
   auto poll = std::async(std::launch::async, [&] {
     Cardinal size = 0;
     return f.connection.GetReadDataCount(size);
   });
-  while (!f.own->inPoll) std::this_thread::sleep_for(1ms);
+  while (!own->inPoll) std::this_thread::sleep_for(1ms);
   EXPECT_TRUE(f.connection.Disconnect());
   EXPECT_TRUE(poll.get());  // the poll finished on the open device before it was closed
   Cardinal size = 0;

@@ -150,6 +150,9 @@ struct FamilyCase {
   speed_t speed;
 };
 
+// Keeps the parameter out of the test's listed name.
+void PrintTo(const FamilyCase& c, std::ostream* out) { *out << c.label; }
+
 class TUSBConnectionOpen : public ::testing::TestWithParam<FamilyCase> {};
 
 TEST_P(TUSBConnectionOpen, OpensTheBridgeContainingTheNameAndConfiguresIt) {

@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 
 #include "KelvornAppTestSupport.h"
@@ -20,6 +21,7 @@
 #include "platform/IniFile.h"
 #include "platform/LevelBar.h"
 #include "platform/RealSpinEdit.h"
+#include "report/ReportGeneratorUnit.h"
 
 namespace {
 
@@ -147,6 +149,39 @@ TEST_F(MainFormTest, ServiceKeyReachesTheFocusedFieldTooAndExportsTheChartData) 
   EXPECT_EQ(text.rfind("0.1 ", 0), 0u);
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'),
             static_cast<long>(fixture.Logic().ChartPoints().size()));
+}
+
+TEST_F(MainFormTest, ReportAddsTheNominalValueAndTimeToTheHeader) {
+  std::vector<double> samples;
+  for (int i = 0; i < 250; ++i) samples.push_back(80000000 + i % 5);
+  const std::string data = fixture.dir / "m.dat";
+  ASSERT_TRUE(kelvorn::WriteSampleFile(data, 632.8, 25, samples).Ok());
+  fixture.Create();
+  fixture.dialogs.answerWith(QString::fromStdString(data));
+  fixture.form->OpenAction->trigger();
+  fixture.form->AllanDeviationRadioGroup->Item(1)->click();  // the value in GHz
+
+  // Answers the two modal windows: the header dialog, then the preview.
+  int previews = 0;
+  QTimer answer;
+  QObject::connect(&answer, &QTimer::timeout, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (auto* header = qobject_cast<report::TReportMessageForm*>(modal)) {
+      header->OperatorEdit->setText("Operator");
+      header->MeasuredLaserEdit->setText("He-Ne 7");
+      header->NextButton->click();
+    } else if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+      ++previews;
+      dialog->reject();
+    }
+  });
+  answer.start(10);
+  fixture.form->ReportAction->trigger();
+  answer.stop();
+
+  EXPECT_EQ(previews, 1);
+  EXPECT_EQ(fixture.form->OldReportData().join("|").toStdString(),
+            "Operator||He-Ne 7|Nominal frequency:|473755.465 GHz|Measurement time: 25.0s");
 }
 
 struct PowerCase {

@@ -66,9 +66,9 @@ const MessageRoute* FindRoute(std::uint8_t code) {
 
 std::string TuningStateText(Cardinal state) {
   static const std::array<const char*, 14> kTexts{
-      "after reset",   "tuning - start", "tuning - lock try", "tuning - locked", "unlocked",
-      "tuning - stop", "learning",       "tuning - prepare",  "learning",        "",
-      "tuning - error", "tuning - wait", "tuning - phase",    "tuning - wait"};
+      "after reset",    "tuning - start", "tuning - lock try", "tuning - locked", "unlocked",
+      "tuning - stop",  "learning",       "tuning - prepare",  "learning",        "",
+      "tuning - error", "tuning - wait",  "tuning - phase",    "tuning - wait"};
   return state < kTexts.size() ? kTexts[state] : "";
 }
 
@@ -160,7 +160,8 @@ namespace {
 long long Truncate(double value) {
   if (!std::isfinite(value)) return 0;
   const double nearest = std::round(value);
-  if (std::fabs(value - nearest) < 1e-9 * std::max(1.0, std::fabs(value))) return static_cast<long long>(nearest);
+  if (std::fabs(value - nearest) < 1e-9 * std::max(1.0, std::fabs(value)))
+    return static_cast<long long>(nearest);
   return static_cast<long long>(std::trunc(value));
 }
 }  // namespace
@@ -183,8 +184,8 @@ std::vector<TControllerCommand> Read() {
 }
 
 std::vector<TControllerCommand> Set(const TControllerParameters& v) {
-  return {Word(54, v.phase), Byte(56, v.delay), Word(58, v.pathGain), Byte(60, v.cft * 10),
-          Byte(62, v.p),     Byte(64, v.i),     Byte(66, v.d),        Byte(68, v.pidGain),
+  return {Word(54, v.phase),     Byte(56, v.delay),   Word(58, v.pathGain), Byte(60, v.cft * 10),
+          Byte(62, v.p),         Byte(64, v.i),       Byte(66, v.d),        Byte(68, v.pidGain),
           Word(70, v.peaksMask), Byte(78, v.setPoint)};
 }
 

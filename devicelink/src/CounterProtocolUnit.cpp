@@ -25,9 +25,7 @@ int TReadZRFrame::ReadFrame(std::uint8_t frameType) {
   return kCounterFrameLength;
 }
 
-bool TReadZRFrame::CheckCRC(std::uint16_t crc) const {
-  return Crc16Arc(FFrame + 2, 5) == crc;
-}
+bool TReadZRFrame::CheckCRC(std::uint16_t crc) const { return Crc16Arc(FFrame + 2, 5) == crc; }
 
 void TReadZRFrame::ReadStatus() {
   const Cardinal power = Cardinal{FFrame[2]} * 256 + FFrame[3];

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "ByteHelpers.h"
+#include "RecordingSink.h"
 #include "devicelink/ControllerProtocolUnit.h"
 #include "devicelink/FrameCheckUnit.h"
 #include "devicelink/SendFrameUnit.h"
@@ -111,13 +112,12 @@ TEST(ControllerProtocol, EveryMessageReachesItsHandlerConverted) {
   EXPECT_CALL(f.handler, UpdateScopeScale(6u));
   EXPECT_CALL(f.handler, UpdateSetPoint(-5));
   EXPECT_CALL(f.handler, UpdateSetPoint(20));
-  const Bytes frames[] = {Message(1, 98, 0),    Message(1, 255, 0),   Message(1, 2, 0),
-                          Message(1, 194, 0),   Message(3, 8, 7),     Message(4, 55, 9),
-                          Message(5, 45, 0),    Message(6, 1, 4),     Message(9, 231, 0),
-                          Message(53, 0x2C, 1), Message(55, 20, 0),   Message(57, 0xDC, 5),
-                          Message(59, 153, 0),  Message(61, 10, 0),   Message(63, 0xFF, 0xFF),
-                          Message(65, 30, 0),   Message(67, 200, 0),  Message(71, 6, 0),
-                          Message(77, 0xFB, 0), Message(77, 0x14, 0xFF)};
+  const Bytes frames[] = {
+      Message(1, 98, 0),   Message(1, 255, 0),   Message(1, 2, 0),        Message(1, 194, 0),
+      Message(3, 8, 7),    Message(4, 55, 9),    Message(5, 45, 0),       Message(6, 1, 4),
+      Message(9, 231, 0),  Message(53, 0x2C, 1), Message(55, 20, 0),      Message(57, 0xDC, 5),
+      Message(59, 153, 0), Message(61, 10, 0),   Message(63, 0xFF, 0xFF), Message(65, 30, 0),
+      Message(67, 200, 0), Message(71, 6, 0),    Message(77, 0xFB, 0),    Message(77, 0x14, 0xFF)};
   for (const auto& frame : frames) EXPECT_EQ(f.Feed(frame), 5);
   EXPECT_EQ(f.delivery.ways, "SSSSSQQQQQQQQQQQQQQQ");
 }
@@ -129,26 +129,26 @@ TEST(ControllerProtocol, UnknownAndUnusedCodesHaveNoEffect) {
 }
 
 TEST(ControllerProtocol, TuningStateTexts) {
-  const std::pair<Cardinal, const char*> cases[] = {
-      {0, "after reset"},     {1, "tuning - start"}, {2, "tuning - lock try"},
-      {3, "tuning - locked"}, {4, "unlocked"},       {5, "tuning - stop"},
-      {6, "learning"},        {7, "tuning - prepare"}, {8, "learning"},
-      {9, ""},                {10, "tuning - error"}, {11, "tuning - wait"},
-      {12, "tuning - phase"}, {13, "tuning - wait"},  {14, ""}, {255, ""}};
+  const std::pair<Cardinal, const char*> cases[] = {{0, "after reset"},
+                                                    {1, "tuning - start"},
+                                                    {2, "tuning - lock try"},
+                                                    {3, "tuning - locked"},
+                                                    {4, "unlocked"},
+                                                    {5, "tuning - stop"},
+                                                    {6, "learning"},
+                                                    {7, "tuning - prepare"},
+                                                    {8, "learning"},
+                                                    {9, ""},
+                                                    {10, "tuning - error"},
+                                                    {11, "tuning - wait"},
+                                                    {12, "tuning - phase"},
+                                                    {13, "tuning - wait"},
+                                                    {14, ""},
+                                                    {255, ""}};
   for (const auto& [state, text] : cases) EXPECT_EQ(TuningStateText(state), text) << state;
 }
 
 namespace {
-class RecordingSink : public TFrameSink {
- public:
-  bool Send(const void* bufor, Cardinal& size) override {
-    const auto* bytes = static_cast<const std::uint8_t*>(bufor);
-    frames.emplace_back(bytes, bytes + size);
-    return true;
-  }
-  std::vector<Bytes> frames;
-};
-
 std::vector<Bytes> Sent(const std::vector<TControllerCommand>& commands) {
   RecordingSink sink;
   controller_commands::Send(sink, commands);
@@ -157,15 +157,17 @@ std::vector<Bytes> Sent(const std::vector<TControllerCommand>& commands) {
 }  // namespace
 
 TEST(ControllerCommands, FixedRequestsOnTheWire) {
-  EXPECT_EQ(Sent(controller_commands::Connected()),
-            (std::vector<Bytes>{Hex("BB 45 00 00 00"), Hex("BB 47 00 00 FE"), Hex("BB 4B 00 00 FA")}));
+  EXPECT_EQ(
+      Sent(controller_commands::Connected()),
+      (std::vector<Bytes>{Hex("BB 45 00 00 00"), Hex("BB 47 00 00 FE"), Hex("BB 4B 00 00 FA")}));
   EXPECT_EQ(Sent(controller_commands::Read()),
             (std::vector<Bytes>{Hex("BB 35 00 00 10"), Hex("BB 37 00 00 0E"), Hex("BB 39 00 00 0C"),
                                 Hex("BB 3B 00 00 0A"), Hex("BB 3D 00 00 08"), Hex("BB 3F 00 00 06"),
                                 Hex("BB 41 00 00 04"), Hex("BB 43 00 00 02"), Hex("BB 45 00 00 00"),
                                 Hex("BB 4D 00 00 F8")}));
-  EXPECT_EQ(Sent(controller_commands::Start(false, 3)),
-            (std::vector<Bytes>{Hex("BB 20 00 01 24"), Hex("BB 21 00 01 23"), Hex("BB 23 00 01 21")}));
+  EXPECT_EQ(
+      Sent(controller_commands::Start(false, 3)),
+      (std::vector<Bytes>{Hex("BB 20 00 01 24"), Hex("BB 21 00 01 23"), Hex("BB 23 00 01 21")}));
   EXPECT_EQ(Sent(controller_commands::Start(true, 14)).back(), Hex("BB 22 00 0E 15"));
   EXPECT_EQ(Sent({controller_commands::Lock()}), std::vector<Bytes>{Hex("BB 24 00 00 21")});
   EXPECT_EQ(Sent({controller_commands::ScopeScale(6)}), std::vector<Bytes>{Hex("BB 48 00 06 F7")});
@@ -184,10 +186,16 @@ TEST(ControllerCommands, SetTruncatesAndKeepsLowBits) {
   p.peaksMask = 0x38;
   p.setPoint = -5;
   using C = TControllerCommand;
-  EXPECT_EQ(controller_commands::Set(p),
-            (std::vector<C>{{54, 0x01, 0x2C}, {56, 0, 0x14}, {58, 0x05, 0xDC}, {60, 0, 0x99},
-                            {62, 0, 0x0A}, {64, 0, 0x14}, {66, 0, 0x1E}, {68, 0, 0xC8},
-                            {70, 0, 0x38}, {78, 0, 0xFB}}));
+  EXPECT_EQ(controller_commands::Set(p), (std::vector<C>{{54, 0x01, 0x2C},
+                                                         {56, 0, 0x14},
+                                                         {58, 0x05, 0xDC},
+                                                         {60, 0, 0x99},
+                                                         {62, 0, 0x0A},
+                                                         {64, 0, 0x14},
+                                                         {66, 0, 0x1E},
+                                                         {68, 0, 0xC8},
+                                                         {70, 0, 0x38},
+                                                         {78, 0, 0xFB}}));
   const auto frames = Sent(controller_commands::Set(p));
   EXPECT_EQ(frames.front(), Hex("BB 36 01 2C E2"));
   EXPECT_EQ(frames.back(), Hex("BB 4E 00 FB FC"));

@@ -12,12 +12,17 @@ namespace {
 // The main window's side of the counter link, as both counter programs hold it.
 struct CounterWindow {
   explicit CounterWindow(TSampleRules rules)
-      : link{DataQueue, WatchDog, poster,
-             [this](Cardinal p, Cardinal e) { statuses.push_back({p, e}); },
+      : link{DataQueue,
+             WatchDog,
+             poster,
+             [this](Cardinal p, Cardinal e) {
+               statuses.push_back({p, e});
+             },
              [this] {
                if (auto s = PopSample(DataQueue, link.rules)) samples.push_back(*s);
              },
-             [this] { ++CRCErrorCounter; }, rules} {}
+             [this] { ++CRCErrorCounter; },
+             rules} {}
 
   // Feeds bytes through the cutter and runs what the decoder posted.
   std::uint32_t Feed(Bytes bytes) {
@@ -123,5 +128,6 @@ TEST(CounterCommands, SequencesOfBothPrograms) {
   EXPECT_EQ(counter_commands::Start(true, TFrequencyRange::LF),
             (std::vector<W>{{7, 2, 0}, {3, 0x01, 0}, {4, 1, 0}, {1, 4, 0}, {2, 0xFF, 0xFF}}));
   EXPECT_EQ(counter_commands::kStop, (W{2, 0, 0}));
-  EXPECT_EQ(counter_commands::StavrikResumeSampling(), (std::vector<W>{{1, 4, 0}, {2, 0xFF, 0xFF}}));
+  EXPECT_EQ(counter_commands::StavrikResumeSampling(),
+            (std::vector<W>{{1, 4, 0}, {2, 0xFF, 0xFF}}));
 }

@@ -3,25 +3,12 @@
 #include <string>
 
 #include "ByteHelpers.h"
+#include "RecordingSink.h"
 #include "devicelink/FrameCheckUnit.h"
 #include "devicelink/ReadFrameUnit.h"
 #include "devicelink/SendFrameUnit.h"
 
 using namespace devicelink;
-
-namespace {
-
-class RecordingSink : public TFrameSink {
- public:
-  bool Send(const void* bufor, Cardinal& size) override {
-    const auto* bytes = static_cast<const std::uint8_t*>(bufor);
-    frames.emplace_back(bytes, bytes + size);
-    return true;
-  }
-  std::vector<Bytes> frames;
-};
-
-}  // namespace
 
 TEST(Crc16Arc, CheckValueAndTable) {
   const std::string digits = "123456789";
@@ -65,35 +52,42 @@ TEST(DecodeBuffer, CutsResynchronisesAndKeepsTails) {
     const char* kept;                 // bytes left at the buffer's start
   } cases[] = {
       {"incomplete frame is kept", "AA D3 01 04 C4 B4 00 0A", {}, "AA D3 01 04 C4 B4 00 0A"},
-      {"junk before sync dropped", "00 11 AA C1 0F A0 00 01 00 00 00", {"AA C1 0F A0 00 01 00 00 00"}, ""},
+      {"junk before sync dropped",
+       "00 11 AA C1 0F A0 00 01 00 00 00",
+       {"AA C1 0F A0 00 01 00 00 00"},
+       ""},
       {"two frames in one pass",
        "AA C1 00 01 00 01 00 00 00 AA D3 01 04 C4 B4 00 0A 0D",
        {"AA C1 00 01 00 01 00 00 00", "AA D3 01 04 C4 B4 00 0A 0D"},
        ""},
       {"no sync at all", "01 02 03 04", {}, ""},
-      {"sync inside a whole frame is skipped", "AA D3 AA AA AA AA AA AA AA 00 AA",
-       {"AA D3 AA AA AA AA AA AA AA"}, "AA"},
-      {"after a lost byte a payload AA starts a frame", "D3 01 AA 01 02 03 04 05 06 07 08",
-       {"AA 01 02 03 04 05 06 07 08"}, ""},
+      {"sync inside a whole frame is skipped",
+       "AA D3 AA AA AA AA AA AA AA 00 AA",
+       {"AA D3 AA AA AA AA AA AA AA"},
+       "AA"},
+      {"after a lost byte a payload AA starts a frame",
+       "D3 01 AA 01 02 03 04 05 06 07 08",
+       {"AA 01 02 03 04 05 06 07 08"},
+       ""},
   };
   for (const auto& c : cases) {
     Bytes buffer = Hex(c.input);
     std::vector<std::string> seen;
-    const auto kept = DecodeBuffer(
-        buffer.data(), static_cast<std::uint32_t>(buffer.size()), 0xAA,
-        [&](const std::uint8_t* frame, int size, int& consumed) {
-          consumed = 0;
-          if (size < 9) return false;
-          std::string text;
-          for (int i = 0; i < 9; ++i) {
-            char hex[4];
-            std::snprintf(hex, sizeof hex, i ? " %02X" : "%02X", frame[i]);
-            text += hex;
-          }
-          seen.push_back(text);
-          consumed = 9;
-          return true;
-        });
+    const auto kept =
+        DecodeBuffer(buffer.data(), static_cast<std::uint32_t>(buffer.size()), 0xAA,
+                     [&](const std::uint8_t* frame, int size, int& consumed) {
+                       consumed = 0;
+                       if (size < 9) return false;
+                       std::string text;
+                       for (int i = 0; i < 9; ++i) {
+                         char hex[4];
+                         std::snprintf(hex, sizeof hex, i ? " %02X" : "%02X", frame[i]);
+                         text += hex;
+                       }
+                       seen.push_back(text);
+                       consumed = 9;
+                       return true;
+                     });
     EXPECT_EQ(seen, c.frames) << c.name;
     const Bytes expectedKept = Hex(c.kept);
     ASSERT_EQ(kept, expectedKept.size()) << c.name;

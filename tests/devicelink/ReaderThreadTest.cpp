@@ -55,9 +55,15 @@ class ScriptedSource : public TByteSource {
 };
 
 Bytes SampleFrame(Cardinal sample) {
-  Bytes f{0xAA, 0xD3, 0x01, static_cast<std::uint8_t>(sample >> 24),
-          static_cast<std::uint8_t>(sample >> 16), static_cast<std::uint8_t>(sample >> 8),
-          static_cast<std::uint8_t>(sample), 0, 0};
+  Bytes f{0xAA,
+          0xD3,
+          0x01,
+          static_cast<std::uint8_t>(sample >> 24),
+          static_cast<std::uint8_t>(sample >> 16),
+          static_cast<std::uint8_t>(sample >> 8),
+          static_cast<std::uint8_t>(sample),
+          0,
+          0};
   const auto crc = Crc16Arc(f.data() + 2, 5);
   f[7] = crc & 0xFF;
   f[8] = crc >> 8;
@@ -80,8 +86,8 @@ struct CounterSide {
   ManualPoster poster;
   std::atomic<int> updates{0};
   TCounterLink Link() {
-    return {DataQueue, WatchDog, poster, nullptr, [this] { ++updates; }, nullptr,
-            kKelvornSampleRules};
+    return {DataQueue, WatchDog,           poster, nullptr, [this] { ++updates; },
+            nullptr,   kKelvornSampleRules};
   }
 };
 

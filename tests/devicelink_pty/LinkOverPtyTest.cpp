@@ -19,9 +19,15 @@ using namespace usb_test;
 namespace {
 
 std::string SampleFrame(Cardinal sample) {
-  std::string f{'\xAA', '\xD3', '\x01', static_cast<char>(sample >> 24),
-                static_cast<char>(sample >> 16), static_cast<char>(sample >> 8),
-                static_cast<char>(sample), 0, 0};
+  std::string f{'\xAA',
+                '\xD3',
+                '\x01',
+                static_cast<char>(sample >> 24),
+                static_cast<char>(sample >> 16),
+                static_cast<char>(sample >> 8),
+                static_cast<char>(sample),
+                0,
+                0};
   const auto crc = Crc16Arc(reinterpret_cast<const std::uint8_t*>(f.data()) + 2, 5);
   f[7] = static_cast<char>(crc & 0xFF);
   f[8] = static_cast<char>(crc >> 8);
@@ -49,8 +55,8 @@ struct CounterProgram {
   void StartReader() {
     reader.reset();
     reader = std::make_unique<TReadZRFrameThread>(
-        connection, TCounterLink{DataQueue, WatchDog, poster, nullptr, nullptr, nullptr,
-                                 kKelvornSampleRules});
+        connection,
+        TCounterLink{DataQueue, WatchDog, poster, nullptr, nullptr, nullptr, kKelvornSampleRules});
   }
 
   std::shared_ptr<platform::SerialBridgeLibrary> library;

@@ -23,25 +23,25 @@ using TSyncProc2P = std::function<void(Cardinal p1, Cardinal p2)>;
 class TControllerMessageHandler {
  public:
   virtual ~TControllerMessageHandler() = default;
-  virtual void AddScopePoint(int value) = 0;                          // 1, synchronised
-  virtual void UpdateTuningState(Cardinal state, Cardinal b3) = 0;    // 3, synchronised
-  virtual void UpdateTuningMirror(Cardinal percent) = 0;              // 4
-  virtual void UpdateStabilizationMirror(Cardinal percent) = 0;       // 5
-  virtual void HandleEvent(Cardinal kind, Cardinal argument) = 0;     // 6
-  virtual void UpdateCFTTemperature(double celsius) = 0;              // 8
-  virtual void UpdateRTTemperature(double celsius) = 0;               // 9
-  virtual void UpdatePhase(Cardinal value) = 0;                       // 53
-  virtual void UpdateDelay(Cardinal value) = 0;                       // 55
-  virtual void UpdatePathGain(Cardinal value) = 0;                    // 57
-  virtual void UpdateCFTSetting(double celsius) = 0;                  // 59
-  virtual void UpdateP(Cardinal value) = 0;                           // 61
-  virtual void UpdateI(Cardinal value) = 0;                           // 63
-  virtual void UpdateD(Cardinal value) = 0;                           // 65
-  virtual void UpdatePIDGain(Cardinal value) = 0;                     // 67
-  virtual void ExpectedPeaks(Cardinal mask) = 0;                      // 69
-  virtual void UpdateScopeScale(Cardinal scale) = 0;                  // 71, 1 to 6
-  virtual void UpdateSetPoint(int value) = 0;                         // 77
-  virtual void ChecksumError() = 0;                                   // a wrong check byte
+  virtual void AddScopePoint(int value) = 0;                        // 1, synchronised
+  virtual void UpdateTuningState(Cardinal state, Cardinal b3) = 0;  // 3, synchronised
+  virtual void UpdateTuningMirror(Cardinal percent) = 0;            // 4
+  virtual void UpdateStabilizationMirror(Cardinal percent) = 0;     // 5
+  virtual void HandleEvent(Cardinal kind, Cardinal argument) = 0;   // 6
+  virtual void UpdateCFTTemperature(double celsius) = 0;            // 8
+  virtual void UpdateRTTemperature(double celsius) = 0;             // 9
+  virtual void UpdatePhase(Cardinal value) = 0;                     // 53
+  virtual void UpdateDelay(Cardinal value) = 0;                     // 55
+  virtual void UpdatePathGain(Cardinal value) = 0;                  // 57
+  virtual void UpdateCFTSetting(double celsius) = 0;                // 59
+  virtual void UpdateP(Cardinal value) = 0;                         // 61
+  virtual void UpdateI(Cardinal value) = 0;                         // 63
+  virtual void UpdateD(Cardinal value) = 0;                         // 65
+  virtual void UpdatePIDGain(Cardinal value) = 0;                   // 67
+  virtual void ExpectedPeaks(Cardinal mask) = 0;                    // 69
+  virtual void UpdateScopeScale(Cardinal scale) = 0;                // 71, 1 to 6
+  virtual void UpdateSetPoint(int value) = 0;                       // 77
+  virtual void ChecksumError() = 0;                                 // a wrong check byte
 };
 
 // Text of a tuning state (message 3); empty for states without a text.
@@ -102,16 +102,16 @@ struct TControllerCommand {
 
 // The loop parameters written by Set, as the service panel's fields hold them.
 struct TControllerParameters {
-  double phase = 0;      // 0 to 360, 16 bits
-  double delay = 0;      // 0 to 100, 8 bits
-  double pathGain = 0;   // 0 to 2000, 16 bits
-  double cft = 0;        // degrees; sent in tenths, 8 bits
-  double p = 0;          // 8 bits
-  double i = 0;          // 8 bits
-  double d = 0;          // 8 bits
-  double pidGain = 0;    // 0 to 255, 8 bits
+  double phase = 0;        // 0 to 360, 16 bits
+  double delay = 0;        // 0 to 100, 8 bits
+  double pathGain = 0;     // 0 to 2000, 16 bits
+  double cft = 0;          // degrees; sent in tenths, 8 bits
+  double p = 0;            // 8 bits
+  double i = 0;            // 8 bits
+  double d = 0;            // 8 bits
+  double pidGain = 0;      // 0 to 255, 8 bits
   Cardinal peaksMask = 0;  // 16 bits
-  double setPoint = 0;   // -20 to 20, two's-complement byte
+  double setPoint = 0;     // -20 to 20, two's-complement byte
 };
 
 namespace controller_commands {
@@ -120,9 +120,9 @@ std::vector<TControllerCommand> Read();       // 53 ... 77
 std::vector<TControllerCommand> Set(const TControllerParameters& parameters);
 // automatic: 32, 33, 34 with the peak number (1 to 14); half-automatic: 32, 33, 35.
 std::vector<TControllerCommand> Start(bool automatic, int peakNumber);
-TControllerCommand Lock();                    // 36
-TControllerCommand ScopeScale(int scale);     // 72, 1 = "1x" ... 6 = "32x"
-TControllerCommand Hide();                    // 69
+TControllerCommand Lock();                 // 36
+TControllerCommand ScopeScale(int scale);  // 72, 1 = "1x" ... 6 = "32x"
+TControllerCommand Hide();                 // 69
 
 // A value truncated toward zero and carried in its low 16 bits, high byte first.
 TControllerCommand Word(std::uint8_t code, double value);

@@ -9,10 +9,10 @@ namespace devicelink {
 struct DeviceFamily {
   std::string_view descriptionFilter;  // case-sensitive substring of the USB description
   std::uint32_t baudRate;
-  std::uint8_t incomingSync;           // first byte of every frame from the instrument
-  std::uint8_t outgoingSync;           // first byte of every frame to the instrument
-  std::uint32_t incomingFrameLength;   // bytes per frame from the instrument
-  std::uint32_t outgoingFrameLength;   // bytes per frame to the instrument
+  std::uint8_t incomingSync;          // first byte of every frame from the instrument
+  std::uint8_t outgoingSync;          // first byte of every frame to the instrument
+  std::uint32_t incomingFrameLength;  // bytes per frame from the instrument
+  std::uint32_t outgoingFrameLength;  // bytes per frame to the instrument
 };
 
 // Beat-frequency counter (kelvorn, stavrik): 9-byte frames in, 5-byte register writes out.

@@ -13,8 +13,8 @@ namespace devicelink {
 // Decodes one frame that starts at a sync byte. Returns false with decodedBytesCount = 0 when
 // fewer bytes than one frame are present; otherwise handles the frame, sets
 // decodedBytesCount to the frame length and returns true, whatever the frame held.
-using TFrameDecodeFn =
-    std::function<bool(const std::uint8_t* frameBuffer, int frameBufferSize, int& decodedBytesCount)>;
+using TFrameDecodeFn = std::function<bool(const std::uint8_t* frameBuffer, int frameBufferSize,
+                                          int& decodedBytesCount)>;
 
 // Cuts complete frames out of `buffer[0, count)`: bytes before a sync byte are dropped, each
 // sync byte starts a frame handed to `decode`, and an incomplete frame at the end is moved to

@@ -9,8 +9,7 @@ namespace devicelink {
 namespace counter {
 // Writes AA 77 register value1 value2. The result of the send is not looked at: a failed send
 // shows only as the connection's error state.
-void SendFrame(TFrameSink& sink, std::uint8_t register_, std::uint8_t value1,
-               std::uint8_t value2);
+void SendFrame(TFrameSink& sink, std::uint8_t register_, std::uint8_t value1, std::uint8_t value2);
 }  // namespace counter
 
 namespace controller {

@@ -123,7 +123,8 @@ TEST_F(MeasurementControlTest, StateTableAndFramesThroughAWholeRun) {
   EXPECT_EQ(Form().SignalLevelALProgressBar->text(), "-2 dBm");
   EXPECT_EQ(EnabledNow(Form()), kIdleWithClock);
 
-  Form().MeasurementTimeRealSpinEdit->setValue(3);
+  // A time below the field's limit (as a sample file may set it) runs for the shortest time.
+  Form().MeasurementTimeRealSpinEdit->setValue(1);
   Form().FreqRadioGroup->SetItemIndex(1);
   Form().StartButton->click();
   EXPECT_EQ(Status(), "Preparing measurement");

@@ -1,5 +1,6 @@
 #include "kelvorn/MainFormLogicUnit.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -27,6 +28,7 @@ constexpr const char* kPlainMessageCaption = "Kelvorn";
 constexpr int kNominalWavelengthChoice = 0;
 constexpr int kExternalClockItem = 1;
 constexpr int kRefreshEverySamples = 50;
+constexpr int kMinMeasurementTime = 3;
 
 std::string ReportPeriodLabel(std::int32_t factor) {
   return factor == 1 ? std::string("100ms") : std::to_string(factor / 10) + "s";
@@ -254,7 +256,11 @@ void TMainFormLogic::StartButtonClick() {
     SetEnabled(control, false);
   }
 
-  FSampleCount = static_cast<std::int32_t>(std::trunc(FView.MeasurementTimeValue() * 10));
+  // A time outside the field's limits can come from a sample file; the run keeps to them.
+  const double seconds =
+      std::clamp(FView.MeasurementTimeValue(), static_cast<double>(kMinMeasurementTime),
+                 static_cast<double>(kMaxMeasurementTime));
+  FSampleCount = static_cast<std::int32_t>(std::trunc(seconds * 10));
   FOldIsExternalClockAvailable = FIsExternalClockAvailable;
 
   const bool useExternalClock =

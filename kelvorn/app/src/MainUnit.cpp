@@ -125,6 +125,7 @@ TMainForm::TMainForm(TMainFormDependencies dependencies, QWidget* parent)
   windowFont.setPixelSize(12);
   setFont(windowFont);
   setFixedSize(kClientWidth, kClientHeight);
+  setContextMenuPolicy(Qt::NoContextMenu);  // the menu bar cannot be hidden
 
   BuildMenu();
   auto* page = new QWidget(this);  // the page "Main"

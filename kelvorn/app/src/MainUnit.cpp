@@ -363,7 +363,7 @@ QWidget* TMainForm::BuildChartGroup(QWidget* parent) {
   BottomAxis->setBase(10);
   BottomAxis->setTitleText("Mean Period [s]");
   BottomAxis->setLabelFormat("%g");
-  BottomAxis->setRange(0.1, kInitialBottomMaximum);
+  BottomAxis->setRange(0.08, kInitialBottomMaximum);
   BottomAxis->setMinorTickCount(10);
   BottomAxis->setTitleFont(axisFont);
   BottomAxis->setLabelsFont(axisFont);
@@ -643,7 +643,8 @@ void TMainForm::ShowResults(const TResultRows& rows, const std::vector<TChartPoi
     }
     // A little room at both ends, so that the end points are not drawn on the frame.
     BottomAxis->setRange(minX / 1.15, maxX * 1.15);
-    SetLeftAxisDecades(minY - 0.06, std::max(maxY, minY + 0.3) + 0.06);
+    // Whole decades, so that both ends are labelled.
+    SetLeftAxisDecades(std::floor(minY - 0.02), std::ceil(maxY + 0.02));
   }
   MeasurmentTimeLabel->setText(QString::fromStdString(timeText));
 }

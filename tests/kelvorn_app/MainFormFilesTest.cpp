@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <QAction>
 #include <QLabel>
 
@@ -168,6 +170,12 @@ struct RejectedMerge {
   std::int64_t fileTime;
   std::vector<std::string> captions;
 };
+
+// A short name for the case in test listings.
+inline void PrintTo(const RejectedMerge& c, std::ostream* os) {
+  std::ostream& out = *os;
+  out << c.fileWavelength << " nm, " << c.fileTime << " s";
+}
 
 class RejectedMergeTest : public FilesTest, public ::testing::WithParamInterface<RejectedMerge> {};
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -106,6 +108,12 @@ struct KeyCase {
   int dialogs;
 };
 
+// A short name for the case in test listings.
+inline void PrintTo(const KeyCase& c, std::ostream* os) {
+  std::ostream& out = *os;
+  out << c.typed;
+}
+
 class ServiceKeyTest : public MainFormTest, public ::testing::WithParamInterface<KeyCase> {};
 
 TEST_P(ServiceKeyTest, TypingTheSequenceOpensTheChartDataDialog) {
@@ -189,6 +197,12 @@ struct PowerCase {
   int position;
   const char* text;
 };
+
+// A short name for the case in test listings.
+inline void PrintTo(const PowerCase& c, std::ostream* os) {
+  std::ostream& out = *os;
+  out << c.power;
+}
 
 class PowerBarTest : public MainFormTest, public ::testing::WithParamInterface<PowerCase> {};
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
@@ -239,6 +241,12 @@ struct ClockCase {
   bool availableAtStart;
   std::uint8_t clockSent;
 };
+
+// A short name for the case in test listings.
+inline void PrintTo(const ClockCase& c, std::ostream* os) {
+  std::ostream& out = *os;
+  out << (c.availableAtStart ? "available" : "absent") << " at start";
+}
 
 class ClockErrorTest : public MeasurementControlTest,
                        public ::testing::WithParamInterface<ClockCase> {};

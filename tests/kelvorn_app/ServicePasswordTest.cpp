@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 
 #include "kelvorn/ServicePasswordUnit.h"
@@ -21,6 +23,12 @@ struct PasswordCase {
   std::u16string typed;
   std::vector<int> completions;
 };
+
+// A short name for the case in test listings.
+inline void PrintTo(const PasswordCase& c, std::ostream* os) {
+  std::ostream& out = *os;
+  out << c.typed.size() << " keys";
+}
 
 class ServicePasswordTest : public ::testing::TestWithParam<PasswordCase> {};
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <QLocale>
 
 #include "KelvornAppTestSupport.h"
@@ -18,6 +20,12 @@ struct AddressCase {
   const char* address;
   bool safe;
 };
+
+// A short name for the case in test listings.
+inline void PrintTo(const AddressCase& c, std::ostream* os) {
+  std::ostream& out = *os;
+  out << c.address;
+}
 
 class WebAddressTest : public ::testing::TestWithParam<AddressCase> {};
 

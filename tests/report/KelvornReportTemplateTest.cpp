@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <report/KelvornReportTemplate.h>
 
 #include <QDate>
@@ -15,6 +17,12 @@ struct VariableCase {
   const char* name;
   std::optional<const char*> expected;
 };
+
+// A short name for the case in test listings.
+inline void PrintTo(const VariableCase& c, std::ostream* os) {
+  std::ostream& out = *os;
+  out << c.name;
+}
 
 class KelvornVariableTest : public testing::TestWithParam<VariableCase> {};
 

@@ -9,15 +9,9 @@
 namespace {
 
 using simulators::CliOption;
+using simulators::numberOption;
 using simulators::parseNumber;
 using simulators::parseUnsigned;
-
-CliOption numberOption(const std::string& name, const std::string& argument,
-                       const std::string& help, double& target, double minimum) {
-  return {name, argument, help, [&target, minimum](const std::string& value) {
-            return parseNumber(value, target) && target >= minimum;
-          }};
-}
 
 }  // namespace
 

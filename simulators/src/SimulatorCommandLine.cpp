@@ -65,6 +65,13 @@ SimulatorCommandLine::SimulatorCommandLine(std::string program, std::string summ
 
 void SimulatorCommandLine::add(CliOption option) { options_.push_back(std::move(option)); }
 
+CliOption numberOption(const std::string& name, const std::string& argument,
+                       const std::string& help, double& target, double minimum) {
+  return {name, argument, help, [&target, minimum](const std::string& value) {
+            return parseNumber(value, target) && target >= minimum;
+          }};
+}
+
 CliOption scheduledOption(InstrumentOptions& options, const std::string& name,
                           const std::string& command, const std::string& help) {
   return {name, "SECONDS", help, [&options, command](const std::string& value) {

@@ -44,6 +44,10 @@ class SimulatorCommandLine {
   bool verbose_ = false;
 };
 
+// Adds "--NAME ARGUMENT": a number of at least `minimum`, stored in `target`.
+CliOption numberOption(const std::string& name, const std::string& argument,
+                       const std::string& help, double& target, double minimum);
+
 // Adds "--NAME SECONDS": runs `command` at that simulated time.
 CliOption scheduledOption(InstrumentOptions& options, const std::string& name,
                           const std::string& command, const std::string& help);

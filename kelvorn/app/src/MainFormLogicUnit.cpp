@@ -462,17 +462,20 @@ void TMainFormLogic::LoadAcceptedFile(const std::string& fileName, const TSample
 
 // The current measurement is cleared only once a file has been read and accepted, so a
 // cancelled dialog, a wrong file or a read error leave it as it was.
-void TMainFormLogic::OpenActionExecute() {
+bool TMainFormLogic::OpenSampleFile(TSampleFileData& data) {
   const std::optional<std::string> fileName =
       FView.AskOpenFileName(kDataFilter, ReadLastSampleFile(FOptions.settingsPath), "dat");
-  if (!fileName) return;
-  TSampleFileData data;
-  if (!ReadAcceptedFile(*fileName, data)) return;
+  if (!fileName || !ReadAcceptedFile(*fileName, data)) return false;
   LoadAcceptedFile(*fileName, data);
-  RefreshResults();
   SetEnabled(TControl::ReportAction, true);
   SetEnabled(TControl::SaveAction, true);
   SetEnabled(TControl::MergeAction, true);
+  return true;
+}
+
+void TMainFormLogic::OpenActionExecute() {
+  TSampleFileData data;
+  if (OpenSampleFile(data)) RefreshResults();
 }
 
 void TMainFormLogic::SaveActionExecute() {
@@ -498,15 +501,8 @@ void TMainFormLogic::AddActionExecute() {
   const std::int64_t currentTime = MeasurementTimeSeconds();
   const std::vector<double> currentSamples = FStatistics.MeasurmentSeries;
 
-  const std::optional<std::string> fileName =
-      FView.AskOpenFileName(kDataFilter, ReadLastSampleFile(FOptions.settingsPath), "dat");
-  if (!fileName) return;
   TSampleFileData data;
-  if (!ReadAcceptedFile(*fileName, data)) return;
-  LoadAcceptedFile(*fileName, data);
-  SetEnabled(TControl::ReportAction, true);
-  SetEnabled(TControl::SaveAction, true);
-  SetEnabled(TControl::MergeAction, true);
+  if (!OpenSampleFile(data)) return;
 
   const TMergeOutcome outcome =
       MergeSamples(currentWavelength, currentTime, currentSamples, data.Header.Wavelength,

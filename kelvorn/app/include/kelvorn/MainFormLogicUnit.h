@@ -222,6 +222,9 @@ class TMainFormLogic {
   bool ReadAcceptedFile(const std::string& fileName, TSampleFileData& data);
   // Open's part after a file was read and accepted: the loaded file becomes the measurement.
   void LoadAcceptedFile(const std::string& fileName, const TSampleFileData& data);
+  // The part of Open that Merge runs too: dialog, reading, loading, and enabling Report, Save
+  // and Merge. False when nothing was loaded (cancelled, wrong file, read error).
+  bool OpenSampleFile(TSampleFileData& data);
   void SelectNominalWavelength();
   std::int64_t MeasurementTimeSeconds() const;
   void Publish();

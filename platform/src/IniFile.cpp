@@ -97,8 +97,10 @@ std::string WithBrokenSectionsAsComments(std::string_view text) {
     const bool marked = content.starts_with(kByteOrderMark);
     if (marked) content = Trimmed(content.substr(kByteOrderMark.size()));
     if (content.starts_with('[')) inBrokenSection = marked || !IsSectionHeader(content);
+    // A marked line is broken even when a comment follows the mark: the parser sees the mark
+    // first and would take the whole line for a key.
     const bool comment = content.starts_with(';') || content.starts_with('#');
-    if ((inBrokenSection || marked) && !content.empty() && !comment) out += "; ";
+    if (marked || (inBrokenSection && !content.empty() && !comment)) out += "; ";
     out += line;
   }
   return out;

@@ -247,6 +247,12 @@ TEST_P(IniFileBrokenLines, AreNotReadAndNeverGrowTheFile) {
     EXPECT_EQ(ini.ReadSections(), c.sections);
     EXPECT_EQ(ini.ReadSectionValues("General"), c.general);
     EXPECT_EQ(ini.ReadSectionValues("Other"), c.other);
+    // Whatever reads as a name can be written under that name again.
+    for (const auto& section : ini.ReadSections()) {
+      for (const auto& [key, value] : ini.ReadSectionValues(section)) {
+        EXPECT_TRUE(ini.WriteString(section, key, value)) << section << "/" << key;
+      }
+    }
     ASSERT_TRUE(ini.WriteString("Other", "Saved", "1"));
     ASSERT_TRUE(ini.UpdateFile());
   }
@@ -294,6 +300,17 @@ INSTANTIATE_TEST_SUITE_P(
                        {{"X", "1"}}},
         BrokenFileCase{"byte_order_mark_before_a_key",
                        "[Other]\r\nX=1\r\n\xEF\xBB\xBFY=2\r\n[General]\r\nFile=a.dat\r\n",
+                       {"Other", "General"},
+                       {{"File", "a.dat"}},
+                       {{"X", "1"}}},
+        BrokenFileCase{"byte_order_mark_before_a_comment",
+                       "[Other]\r\nX=1\r\n\xEF\xBB\xBF;[Gen=\r\n[General]\r\nFile=a.dat\r\n",
+                       {"Other", "General"},
+                       {{"File", "a.dat"}},
+                       {{"X", "1"}}},
+        BrokenFileCase{"byte_order_mark_and_cr_lines_between_broken_headers",
+                       "[Other]\r\nX=1\r\n\xEF\xBB\xBF[G\rA=\r\xEF\xBB\xBF;[Ge=\rB=\r"
+                       "[Genera\n\r[\n[General]\r\nFile=a.dat\r\n",
                        {"Other", "General"},
                        {{"File", "a.dat"}},
                        {{"X", "1"}}},

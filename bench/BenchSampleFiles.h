@@ -6,10 +6,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <benchmark/benchmark.h>
+
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <random>
+#include <vector>
 
 #include "kelvorn/SampleFileUnit.h"
 
@@ -26,6 +31,11 @@ inline bool WriteBigSampleFile(const std::filesystem::path& path, std::size_t co
   return kelvorn::WriteSampleFile(path, 632.8, static_cast<std::int64_t>(count / 10), samples).Ok();
 }
 
+// The file of a previous run, or a new one written as above; false when it cannot be written.
+inline bool HaveBigSampleFile(const std::filesystem::path& path, std::size_t count) {
+  return std::filesystem::exists(path) || WriteBigSampleFile(path, count);
+}
+
 // Waits for `child`; its peak resident memory in KiB, or -1 when it could not be started or
 // did not end with status 0.
 inline long ChildPeakMemoryKiB(pid_t child) {
@@ -34,6 +44,30 @@ inline long ChildPeakMemoryKiB(pid_t child) {
   if (child < 0 || wait4(child, &status, 0, &usage) != child) return -1;
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
   return usage.ru_maxrss;
+}
+
+// The benchmarks' main: runs them, then removes the sample file at `path` unless the command
+// line asks for --keep_file (the option is not passed on to the benchmark library).
+inline int RunSampleFileBenchmarks(int argc, char** argv, const std::filesystem::path& path) {
+  bool keep = false;
+  std::vector<char*> args;
+  for (int i = 0; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--keep_file") == 0) {
+      keep = true;
+    } else {
+      args.push_back(argv[i]);
+    }
+  }
+  int count = static_cast<int>(args.size());
+  benchmark::Initialize(&count, args.data());
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  if (keep) {
+    std::printf("sample file kept: %s\n", path.c_str());
+  } else {
+    std::filesystem::remove(path);
+  }
+  return 0;
 }
 
 }  // namespace bench_support

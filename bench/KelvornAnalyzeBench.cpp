@@ -4,10 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstring>
 #include <filesystem>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -41,7 +38,7 @@ long RunAnalyze(const std::filesystem::path& file) {
 
 void BM_AnalyzeTenMillionSamples(benchmark::State& state) {
   const auto path = SampleFilePath();
-  if (!std::filesystem::exists(path) && !bench_support::WriteBigSampleFile(path, kSampleCount)) {
+  if (!bench_support::HaveBigSampleFile(path, kSampleCount)) {
     state.SkipWithError("cannot write the sample file");
     return;
   }
@@ -64,23 +61,5 @@ BENCHMARK(BM_AnalyzeTenMillionSamples)->Unit(benchmark::kMillisecond)->UseRealTi
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool keep = false;
-  std::vector<char*> args;
-  for (int i = 0; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--keep_file") == 0) {
-      keep = true;
-    } else {
-      args.push_back(argv[i]);
-    }
-  }
-  int count = static_cast<int>(args.size());
-  benchmark::Initialize(&count, args.data());
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  if (keep) {
-    std::printf("sample file kept: %s\n", SampleFilePath().c_str());
-  } else {
-    std::filesystem::remove(SampleFilePath());
-  }
-  return 0;
+  return bench_support::RunSampleFileBenchmarks(argc, argv, SampleFilePath());
 }

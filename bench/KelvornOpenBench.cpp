@@ -8,10 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
-#include <cstring>
 #include <filesystem>
-#include <random>
 #include <vector>
 
 #include "BenchSampleFiles.h"
@@ -41,7 +38,7 @@ long LoadInChild(const std::filesystem::path& path) {
 
 void BM_OpenHundredMillionSamples(benchmark::State& state) {
   const auto path = SampleFilePath();
-  if (!std::filesystem::exists(path) && !bench_support::WriteBigSampleFile(path, kSampleCount)) {
+  if (!bench_support::HaveBigSampleFile(path, kSampleCount)) {
     state.SkipWithError("cannot write the sample file");
     return;
   }
@@ -66,23 +63,5 @@ BENCHMARK(BM_OpenHundredMillionSamples)
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool keep = false;
-  std::vector<char*> args;
-  for (int i = 0; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--keep_file") == 0) {
-      keep = true;
-    } else {
-      args.push_back(argv[i]);
-    }
-  }
-  int count = static_cast<int>(args.size());
-  benchmark::Initialize(&count, args.data());
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  if (keep) {
-    std::printf("sample file kept: %s\n", SampleFilePath().c_str());
-  } else {
-    std::filesystem::remove(SampleFilePath());
-  }
-  return 0;
+  return bench_support::RunSampleFileBenchmarks(argc, argv, SampleFilePath());
 }

@@ -1,8 +1,6 @@
 // omberly: the iodine-laser controller program.
 
 #include <QApplication>
-#include <QStyle>
-#include <QStyleFactory>
 
 #include "devicelink/SleepPreventionUnit.h"
 #include "omberly/MainUnit.h"
@@ -20,12 +18,7 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName("omberly");
   // The machine and its display stay awake for as long as the program runs.
   const devicelink::TSleepPrevention keepAwake(QStringLiteral("omberly"));
-
-  // A light look on every desktop.
-  if (QStyle* style = QStyleFactory::create(QStringLiteral("Fusion"))) {
-    QApplication::setStyle(style);
-    QApplication::setPalette(style->standardPalette());
-  }
+  platform::UseLightStyle();
 
   int status = 0;
   {

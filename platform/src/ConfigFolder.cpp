@@ -68,4 +68,8 @@ std::string ProgramFileName(const std::string& fallback) {
   return program.stem().string();
 }
 
+std::string ProgramStateFolder(const std::string& fallback) {
+  return GetStateFolder() + "/" + ProgramFileName(fallback);
+}
+
 }  // namespace platform

@@ -1,5 +1,7 @@
 #include "platform/DesktopApplication.h"
 
+#include <QStyle>
+#include <QStyleFactory>
 #include <iostream>
 
 namespace platform {
@@ -16,5 +18,12 @@ DesktopApplication::DesktopApplication(const ProgramInfo& info, int& argc, char*
 }
 
 DesktopApplication::~DesktopApplication() = default;
+
+void UseLightStyle() {
+  if (QStyle* style = QStyleFactory::create(QStringLiteral("Fusion"))) {
+    QApplication::setStyle(style);
+    QApplication::setPalette(style->standardPalette());
+  }
+}
 
 }  // namespace platform

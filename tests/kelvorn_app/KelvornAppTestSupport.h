@@ -8,20 +8,18 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
-#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <memory>
-#include <mutex>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "../support/FakeCounter.h"
-#include "../support/TempDir.h"
+#include "FakeCounter.h"
+#include "FormOnFakeDevice.h"
+#include "TempDir.h"
 #include "devicelink/CounterProtocolUnit.h"
 #include "devicelink/Phy_Global_Unit.h"
 #include "kelvorn/MainUnit.h"
@@ -30,7 +28,6 @@
 namespace kelvorn_app_test {
 
 using test_support::FakeCounterDevice;
-using test_support::FakeCounterPhy;
 using test_support::TempDir;
 using test_support::WaitUntil;
 
@@ -45,32 +42,10 @@ inline void WriteText(const std::filesystem::path& path, const std::string& text
 }
 
 // A main window on a fake counter, a temporary settings file and scripted dialogs.
-struct FormWithFakeCounter {
-  TempDir dir;
-  platform::ScriptedDialogs dialogs;
-  std::shared_ptr<FakeCounterDevice> device = std::make_shared<FakeCounterDevice>();
-  std::unique_ptr<kelvorn::TMainForm> form;
-
-  std::string SettingsPath() const { return dir / "kelvorn.ini"; }
-  std::string recoveryFolder;  // empty: no recovery files
-
-  void Create() {
-    kelvorn::TMainFormDependencies dependencies;
-    dependencies.phyLayerFactory = [device = device] {
-      return std::make_unique<FakeCounterPhy>(device);
-    };
-    dependencies.dialogs = &dialogs;
-    dependencies.settingsPath = SettingsPath();
-    dependencies.recoveryFolder = recoveryFolder;
-    form = std::make_unique<kelvorn::TMainForm>(dependencies);
-    form->show();
-  }
-  void Close() {
-    if (!form) return;
-    form->close();
-    form.reset();
-  }
-  kelvorn::TMainFormLogic& Logic() { return form->Logic(); }
+struct FormWithFakeCounter
+    : test_support::FormOnFakeDevice<kelvorn::TMainForm, kelvorn::TMainFormDependencies,
+                                     FakeCounterDevice> {
+  FormWithFakeCounter() : FormOnFakeDevice("kelvorn.ini") {}
 };
 
 inline std::vector<std::string> GridTexts(const QTableWidget* grid) {

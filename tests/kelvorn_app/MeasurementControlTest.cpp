@@ -269,7 +269,7 @@ TEST_P(ClockErrorTest, AChangeOfTheExternalClockStopsTheMeasurement) {
     ASSERT_TRUE(WaitUntil([&] { return !Form().ClockRadioGroup->isEnabled(); }));
   }
   Form().MeasurementTimeRealSpinEdit->setValue(100);
-  fixture.device->ClearWrites();
+  fixture.device->ClearWritten();
   Form().StartButton->click();
   EXPECT_EQ(Writes(), StartFrames(GetParam().clockSent, 0x17));
   Feed(5);

@@ -18,6 +18,7 @@
 #include <regex>
 
 #include "KelvornAppTestSupport.h"
+#include "RecoveryFiles.h"
 #include "kelvorn/SampleFileUnit.h"
 #include "platform/RealSpinEdit.h"
 #include "simulators/CounterSimulator.h"
@@ -31,14 +32,7 @@ using simulators::CounterSimulator;
 namespace fs = std::filesystem;
 
 std::vector<fs::path> RecoveryFiles(const fs::path& folder) {
-  std::vector<fs::path> files;
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(folder, ec)) {
-    const std::string name = entry.path().filename().string();
-    if (name.starts_with("recovery-") && name.ends_with(".dat")) files.push_back(entry.path());
-  }
-  std::sort(files.begin(), files.end());
-  return files;
+  return test_support::RecoveryFiles(folder, ".dat");
 }
 
 kelvorn::TSampleFileData ReadSamples(const fs::path& path) {

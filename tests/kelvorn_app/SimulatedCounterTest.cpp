@@ -12,11 +12,10 @@
 #include <cmath>
 
 #include "KelvornAppTestSupport.h"
+#include "SimulatedPhyLayers.h"
 #include "devicelink/DeviceFamilyUnit.h"
-#include "devicelink/Phy_USB_Unit.h"
 #include "platform/RadioGroup.h"
 #include "platform/RealSpinEdit.h"
-#include "platform/SerialBridgeLibrary.h"
 #include "simulators/CounterSimulator.h"
 
 namespace {
@@ -65,15 +64,9 @@ class SimulatedCounterTest : public ::testing::Test {
   }
 
   void CreateForm() {
-    platform::SerialBridgeOptions bridge;
-    bridge.sysfsRoot = settings.path() / "no-sys";
-    bridge.devRoot = settings.path() / "no-dev";
-    bridge.registry = platform::VirtualDeviceRegistry(registry.path());
-    auto library = std::make_shared<platform::SerialBridgeLibrary>(bridge);
     kelvorn::TMainFormDependencies dependencies;
-    dependencies.phyLayerFactory = [library] {
-      return std::make_unique<devicelink::TUSBConnection>(devicelink::kCounterFamily, library);
-    };
+    dependencies.phyLayerFactory = test_support::SimulatedPhyLayers(
+        devicelink::kCounterFamily, registry.path(), settings.path());
     dependencies.dialogs = &dialogs;
     dependencies.settingsPath = settings / "kelvorn.ini";
     form = std::make_unique<kelvorn::TMainForm>(dependencies);

@@ -12,11 +12,10 @@
 #include <QRadioButton>
 
 #include "OmberlyAppTestSupport.h"
+#include "SimulatedPhyLayers.h"
 #include "devicelink/DeviceFamilyUnit.h"
-#include "devicelink/Phy_USB_Unit.h"
 #include "platform/LevelBar.h"
 #include "platform/RealSpinEdit.h"
-#include "platform/SerialBridgeLibrary.h"
 #include "simulators/ControllerSimulator.h"
 
 namespace {
@@ -37,15 +36,9 @@ class SimulatedControllerTest : public ::testing::Test {
     controller = std::make_unique<simulators::ControllerSimulator>(options);
     ASSERT_TRUE(controller->start()) << controller->errorText();
 
-    platform::SerialBridgeOptions bridge;
-    bridge.sysfsRoot = settings.path() / "no-sys";
-    bridge.devRoot = settings.path() / "no-dev";
-    bridge.registry = platform::VirtualDeviceRegistry(registry.path());
-    auto library = std::make_shared<platform::SerialBridgeLibrary>(bridge);
     omberly::TMainFormDependencies dependencies;
-    dependencies.phyLayerFactory = [library] {
-      return std::make_unique<devicelink::TUSBConnection>(devicelink::kControllerFamily, library);
-    };
+    dependencies.phyLayerFactory = test_support::SimulatedPhyLayers(
+        devicelink::kControllerFamily, registry.path(), settings.path());
     dependencies.dialogs = &dialogs;
     dependencies.settingsPath = settings / "omberly.ini";
     form = std::make_unique<omberly::TMainForm>(dependencies);

@@ -122,4 +122,9 @@ TEST(ConfigFolder, ProgramFileNameIsTheRunningFileWithoutFolderOrExtension) {
   EXPECT_EQ(platform::ProgramFileName("fallback"), "platform_config_folder_tests");
 }
 
+TEST(ConfigFolder, ProgramStateFolderIsNamedAfterTheRunningFile) {
+  ScopedVariable stateHome("XDG_STATE_HOME", "/state/here");
+  EXPECT_EQ(platform::ProgramStateFolder("fallback"), "/state/here/platform_config_folder_tests");
+}
+
 }  // namespace

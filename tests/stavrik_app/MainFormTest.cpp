@@ -144,7 +144,7 @@ TEST_F(StavrikMainFormTest, StateTableThroughConnectStartStopAndDisconnect) {
   fixture.ClickCell(2, 3);
   EXPECT_TRUE(Form().StartButton->isEnabled());
 
-  fixture.device->ClearWrites();
+  fixture.device->ClearWritten();
   Form().StartButton->click();
   EXPECT_EQ(EnabledNow(Form()), kRunning);
   EXPECT_EQ(Status(), "Preparing measurement");
@@ -153,7 +153,7 @@ TEST_F(StavrikMainFormTest, StateTableThroughConnectStartStopAndDisconnect) {
   fixture.ClickCell(1, 0);  // cells take no clicks during a run
   EXPECT_EQ(Logic().Selection().TabCol(), 2);
 
-  fixture.device->ClearWrites();
+  fixture.device->ClearWritten();
   Form().StopButton->click();
   EXPECT_EQ(Writes(), std::vector<TRegisterWrite>{kStop});
   EXPECT_EQ(EnabledNow(Form()), kConnectedOffDiagonal);
@@ -181,7 +181,7 @@ TEST_F(StavrikMainFormTest, ExternalClockReportEnablesTheClockAndRangeLFIsSent) 
 
   Form().ClockRadioGroup->SetItemIndex(1);
   Form().FreqRadioGroup->SetItemIndex(1);
-  fixture.device->ClearWrites();
+  fixture.device->ClearWritten();
   Form().StartButton->click();
   EXPECT_EQ(Writes(), StartFrames(2, 0x01));
 }
@@ -189,7 +189,7 @@ TEST_F(StavrikMainFormTest, ExternalClockReportEnablesTheClockAndRangeLFIsSent) 
 TEST_F(StavrikMainFormTest, CompleteRunAddsItsPointAndResumesSampling) {
   ConnectOnCell(1, 0);
   Form().StartButton->click();
-  fixture.device->ClearWrites();
+  fixture.device->ClearWritten();
   FeedSamples(100, 12861400);
   EXPECT_EQ(Status(), "Measurement has been completed");
   EXPECT_EQ(Logic().Table().Item(1, 0).Data(), std::vector<double>{12861400});

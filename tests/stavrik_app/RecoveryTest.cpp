@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "RecoveryFiles.h"
 #include "StavrikAppTestSupport.h"
 #include "stavrik/ComparisonFileUnit.h"
 #include "stavrik/StavrikSettingsUnit.h"
@@ -21,14 +22,7 @@ using stavrik_app_test::WaitUntil;
 namespace fs = std::filesystem;
 
 std::vector<fs::path> RecoveryFiles(const fs::path& folder) {
-  std::vector<fs::path> files;
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(folder, ec)) {
-    const std::string name = entry.path().filename().string();
-    if (name.starts_with("recovery-") && name.ends_with(".fdat")) files.push_back(entry.path());
-  }
-  std::sort(files.begin(), files.end());
-  return files;
+  return test_support::RecoveryFiles(folder, ".fdat");
 }
 
 class StavrikRecoveryTest : public ::testing::Test {

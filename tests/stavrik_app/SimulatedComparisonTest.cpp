@@ -9,11 +9,10 @@
 #include <QPushButton>
 #include <cmath>
 
+#include "SimulatedPhyLayers.h"
 #include "StavrikAppTestSupport.h"
 #include "devicelink/DeviceFamilyUnit.h"
-#include "devicelink/Phy_USB_Unit.h"
 #include "platform/RealSpinEdit.h"
-#include "platform/SerialBridgeLibrary.h"
 #include "simulators/CounterSimulator.h"
 
 namespace {
@@ -36,15 +35,9 @@ class SimulatedComparisonTest : public ::testing::Test {
     counter = std::make_unique<simulators::CounterSimulator>(options);
     ASSERT_TRUE(counter->start()) << counter->errorText();
 
-    platform::SerialBridgeOptions bridge;
-    bridge.sysfsRoot = settings.path() / "no-sys";
-    bridge.devRoot = settings.path() / "no-dev";
-    bridge.registry = platform::VirtualDeviceRegistry(registry.path());
-    auto library = std::make_shared<platform::SerialBridgeLibrary>(bridge);
     stavrik::TMainFormDependencies dependencies;
-    dependencies.phyLayerFactory = [library] {
-      return std::make_unique<devicelink::TUSBConnection>(devicelink::kCounterFamily, library);
-    };
+    dependencies.phyLayerFactory = test_support::SimulatedPhyLayers(
+        devicelink::kCounterFamily, registry.path(), settings.path());
     dependencies.dialogs = &dialogs;
     dependencies.settingsPath = settings / "stavrik.ini";
     form = std::make_unique<stavrik::TMainForm>(dependencies);

@@ -10,8 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "../support/FakeCounter.h"
-#include "../support/TempDir.h"
+#include "FakeCounter.h"
+#include "FormOnFakeDevice.h"
+#include "TempDir.h"
 #include "platform/ScriptedDialogs.h"
 #include "simulators/CounterSimulator.h"
 #include "stavrik/MainUnit.h"
@@ -20,7 +21,6 @@
 namespace stavrik_app_test {
 
 using test_support::FakeCounterDevice;
-using test_support::FakeCounterPhy;
 using test_support::TempDir;
 using test_support::WaitUntil;
 
@@ -32,32 +32,10 @@ inline std::array<std::uint8_t, 9> SampleFrame(std::uint32_t sample) {
 }
 
 // A main window on a counter in memory, a temporary settings file and scripted dialogs.
-struct FormWithFakeCounter {
-  TempDir dir;
-  platform::ScriptedDialogs dialogs;
-  std::shared_ptr<FakeCounterDevice> device = std::make_shared<FakeCounterDevice>();
-  std::unique_ptr<stavrik::TMainForm> form;
-
-  std::string SettingsPath() const { return dir / "stavrik.ini"; }
-  std::string recoveryFolder;  // empty: no recovery files
-
-  void Create() {
-    stavrik::TMainFormDependencies dependencies;
-    dependencies.phyLayerFactory = [device = device] {
-      return std::make_unique<FakeCounterPhy>(device);
-    };
-    dependencies.dialogs = &dialogs;
-    dependencies.settingsPath = SettingsPath();
-    dependencies.recoveryFolder = recoveryFolder;
-    form = std::make_unique<stavrik::TMainForm>(dependencies);
-    form->show();
-  }
-  void Close() {
-    if (!form) return;
-    form->close();
-    form.reset();
-  }
-  stavrik::TMainFormLogic& Logic() { return form->Logic(); }
+struct FormWithFakeCounter
+    : test_support::FormOnFakeDevice<stavrik::TMainForm, stavrik::TMainFormDependencies,
+                                     FakeCounterDevice> {
+  FormWithFakeCounter() : FormOnFakeDevice("stavrik.ini") {}
 
   // Clicks the middle of a cell's σ label, as the user does.
   void ClickCell(int column, int row) {

@@ -12,8 +12,6 @@ namespace kelvorn {
 
 namespace {
 
-using counterapp::TSharedControl;
-using counterapp::TSharedTimer;
 using devicelink::Cardinal;
 using devicelink::TConnectionError;
 
@@ -74,7 +72,8 @@ std::vector<TChartPoint> BuildChartPoints(const TMeasurementStatistics& statisti
 
 TMainFormLogic::TMainFormLogic(TMainFormView& view, platform::UiThreadPoster& poster,
                                TMainFormLogicOptions options)
-    : FView(view),
+    : TCounterEnabling(view),
+      FView(view),
       FPoster(poster),
       FOptions(std::move(options)),
       FCounter(view, *this, poster, FOptions.phyLayerFactory, kKelvornSampleRules),
@@ -85,33 +84,6 @@ TMainFormLogic::TMainFormLogic(TMainFormView& view, platform::UiThreadPoster& po
 // The counter control makes sure that no reader thread outlives the object and that the device
 // is closed; the window runs FormDestroy while it still exists.
 TMainFormLogic::~TMainFormLogic() = default;
-
-void TMainFormLogic::SetEnabled(TControl control, bool enabled) {
-  FControlEnabled[static_cast<int>(control)] = enabled;
-  FView.SetControlEnabled(control, enabled);
-}
-
-void TMainFormLogic::SetTimer(TTimer timer, bool enabled) {
-  FTimerEnabled[static_cast<int>(timer)] = enabled;
-  FView.SetTimerEnabled(timer, enabled);
-}
-
-void TMainFormLogic::SetCounterControlEnabled(TSharedControl control, bool enabled) {
-  switch (control) {
-    case TSharedControl::Connect:
-      return SetEnabled(TControl::Connect, enabled);
-    case TSharedControl::Disconnect:
-      return SetEnabled(TControl::Disconnect, enabled);
-    case TSharedControl::Start:
-      return SetEnabled(TControl::Start, enabled);
-    case TSharedControl::ClockGroup:
-      return SetEnabled(TControl::ClockGroup, enabled);
-  }
-}
-
-void TMainFormLogic::SetCounterTimerEnabled(TSharedTimer timer, bool enabled) {
-  SetTimer(timer == TSharedTimer::Display ? TTimer::Display : TTimer::ConnectionWatchDog, enabled);
-}
 
 std::vector<counterapp::TRegisterWrite> TMainFormLogic::ConnectedCommands() const {
   return KelvornConnectedCommands();
@@ -145,7 +117,7 @@ void TMainFormLogic::FormCreate() {
                            TControl::OpenAction}) {
     SetEnabled(control, true);
   }
-  for (int timer = 0; timer < kTimerCount; ++timer) SetTimer(static_cast<TTimer>(timer), false);
+  StopTimers();
 
   FView.SetSignalLevel(0, counterapp::kSignalLevelStartText);
   FCounter.ShowIdleReadout();

@@ -39,6 +39,7 @@
 #include "platform/ConfigFolder.h"
 #include "platform/Dialogs.h"
 #include "platform/LevelBar.h"
+#include "platform/MainWindowSetup.h"
 #include "platform/MenuImages.h"
 #include "platform/QtUiThreadPoster.h"
 #include "platform/RadioGroup.h"
@@ -51,30 +52,17 @@ namespace {
 
 constexpr int kClientWidth = 1164;
 constexpr int kClientHeight = 691;
+constexpr int kFontPixelSize = 12;
 constexpr int kMenuBarHeight = 58;
 constexpr int kGridRows = 5;
 constexpr int kGridRowHeight = 36;
 constexpr double kInitialBottomMaximum = 25;
 
-char ScreenDecimalSeparator() {
-  const QString point = QLocale().decimalPoint();
-  if (point.size() == 1 && point[0].unicode() < 128) return point[0].toLatin1();
-  return '.';
-}
-
 TMainFormLogicOptions LogicOptions(TMainFormDependencies& dependencies) {
   TMainFormLogicOptions options;
-  options.phyLayerFactory = std::move(dependencies.phyLayerFactory);
-  if (!options.phyLayerFactory) {
-    options.phyLayerFactory = [] {
-      return std::make_unique<devicelink::TUSBConnection>(devicelink::kCounterFamily);
-    };
-  }
-  options.settingsPath = dependencies.settingsPath.empty()
-                             ? platform::BuildSettingsPath(platform::GetAppDataFolder(),
-                                                           platform::ProgramFileName("kelvorn"))
-                             : dependencies.settingsPath;
-  options.decimalSeparator = ScreenDecimalSeparator();
+  options.phyLayerFactory = counterapp::CounterPhyLayers(std::move(dependencies.phyLayerFactory));
+  options.settingsPath = counterapp::CounterSettingsPath(dependencies.settingsPath, "kelvorn");
+  options.decimalSeparator = platform::ScreenDecimalSeparator();
   options.recoveryFolder = dependencies.recoveryFolder;
   return options;
 }
@@ -114,22 +102,10 @@ QTableWidget* MakeGrid(QWidget* parent, int x, int y, int columnWidth) {
 }  // namespace
 
 TMainForm::TMainForm(TMainFormDependencies dependencies, QWidget* parent)
-    : QMainWindow(parent),
-      FDialogs(dependencies.dialogs ? *dependencies.dialogs : platform::desktopDialogs()),
-      FPoster(std::make_unique<platform::QtUiThreadPoster>(this)) {
-  TMainFormLogicOptions options = LogicOptions(dependencies);
-  devicelink::SettingsPath() = options.settingsPath;
-  FLogic = std::make_unique<TMainFormLogic>(*this, *FPoster, std::move(options));
+    : TCounterMainWindow(dependencies.dialogs, parent) {
+  CreateLogic(LogicOptions(dependencies));
 
-  setWindowTitle(kProgramCaption);
-  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                 Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                 Qt::WindowCloseButtonHint);
-  QFont windowFont("Segoe UI");
-  windowFont.setPixelSize(12);
-  setFont(windowFont);
-  setFixedSize(kClientWidth, kClientHeight);
-  setContextMenuPolicy(Qt::NoContextMenu);  // the menu bar cannot be hidden
+  platform::SetUpFixedWindow(*this, kProgramCaption, kClientWidth, kClientHeight, kFontPixelSize);
 
   BuildMenu();
   auto* page = new QWidget(this);  // the page "Main"
@@ -140,49 +116,28 @@ TMainForm::TMainForm(TMainFormDependencies dependencies, QWidget* parent)
   BuildDisplayGroup(page);
   BuildChartGroup(page);
 
-  DisplayTimer = new QTimer(this);
-  DisplayTimer->setInterval(30);
-  RefreshDataTimer = new QTimer(this);
-  RefreshDataTimer->setInterval(33);
-  ConnectionWatchDogTimer = new QTimer(this);
-  ConnectionWatchDogTimer->setInterval(4000);
+  BuildTimers();
 
   WireControls();
   qApp->installEventFilter(this);
 
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    const QRect available = screen->availableGeometry();
-    move(available.center() - QPoint(kClientWidth / 2, kClientHeight / 2));
-  }
+  platform::CentreOnScreen(*this);
 
   FLogic->FormCreate();
 }
 
 TMainForm::~TMainForm() {
   qApp->removeEventFilter(this);
-  FLogic->FormDestroy();
-  FLogic.reset();
-  devicelink::SettingsPath().clear();
+  DestroyLogic();
 }
 
 // ---------------------------------------------------------------------------------------------
 // Building
 
 void TMainForm::BuildMenu() {
-  ActionToolBar = new QToolBar("Menu", this);
-  ActionToolBar->setMovable(false);
-  ActionToolBar->setFloatable(false);
-  ActionToolBar->setContextMenuPolicy(Qt::PreventContextMenu);
-  ActionToolBar->setIconSize(QSize(platform::kMenuImageSize, platform::kMenuImageSize));
-  ActionToolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-  ActionToolBar->setFixedHeight(kMenuBarHeight);
-  addToolBar(Qt::TopToolBarArea, ActionToolBar);
-
+  ActionToolBar = platform::AddMenuToolBar(*this, kMenuBarHeight);
   auto makeAction = [this](const QString& caption, const QString& image, const QString& name) {
-    auto* action = new QAction(QIcon(platform::MenuImage(image)), caption, this);
-    action->setObjectName(name);
-    ActionToolBar->addAction(action);
-    return action;
+    return platform::AddMenuAction(*this, *ActionToolBar, caption, image, name);
   };
   OpenAction = makeAction("&Open", "open", "OpenAction");
   ActionToolBar->addSeparator();
@@ -403,20 +358,8 @@ QWidget* TMainForm::BuildChartGroup(QWidget* parent) {
 }
 
 void TMainForm::WireControls() {
+  WireCounterControls();
   TMainFormLogic& logic = *FLogic;
-  connect(SearchDevicesButton, &QPushButton::clicked, this,
-          [&logic] { logic.SearchDevicesButtonClick(); });
-  connect(ConnectButton, &QPushButton::clicked, this, [&logic] { logic.ConnectButtonClick(); });
-  connect(DisconnectButton, &QPushButton::clicked, this,
-          [&logic] { logic.DisconnectButtonClick(); });
-  connect(StartButton, &QPushButton::clicked, this, [&logic] { logic.StartButtonClick(); });
-  connect(StopButton, &QPushButton::clicked, this, [&logic] { logic.StopButtonClick(); });
-
-  connect(DisplayTimer, &QTimer::timeout, this, [&logic] { logic.DisplayTimerTimer(); });
-  connect(RefreshDataTimer, &QTimer::timeout, this, [&logic] { logic.RefreshDataTimerTimer(); });
-  connect(ConnectionWatchDogTimer, &QTimer::timeout, this,
-          [&logic] { logic.ConnectionWatchDogTimerTimer(); });
-
   connect(DisplayAvgComboBox, &QComboBox::currentIndexChanged, this,
           [&logic] { logic.DisplayAvgComboBoxChange(); });
   connect(AllanDeviationRadioGroup, &platform::TRadioGroup::Click, this,
@@ -425,43 +368,11 @@ void TMainForm::WireControls() {
           [&logic] { logic.WavelengthRealSpinEditExit(); });
   connect(SameLaserClassCompCheckBox, &QCheckBox::clicked, this,
           [&logic] { logic.SameLaserClassCompCheckBoxClick(); });
-
-  connect(OpenAction, &QAction::triggered, this, [&logic] { logic.OpenActionExecute(); });
-  connect(SaveAction, &QAction::triggered, this, [&logic] { logic.SaveActionExecute(); });
   connect(AddAction, &QAction::triggered, this, [&logic] { logic.AddActionExecute(); });
-  connect(ReportAction, &QAction::triggered, this, [&logic] { logic.ReportActionExecute(); });
-  connect(CloseAction, &QAction::triggered, this, [this] { CloseActionExecute(); });
 }
 
 // ---------------------------------------------------------------------------------------------
 // Window events
-
-void TMainForm::showEvent(QShowEvent* event) {
-  QMainWindow::showEvent(event);
-  if (!FShown) {
-    FShown = true;
-    FLogic->MainTabSheetShow();
-    // With the window on the screen behind it.
-    QTimer::singleShot(0, this, [this] { FLogic->OfferRecovery(); });
-  }
-}
-
-void TMainForm::closeEvent(QCloseEvent* event) {
-  FLogic->FormDestroy();
-  event->accept();
-}
-
-void TMainForm::changeEvent(QEvent* event) {
-  if (event->type() == QEvent::WindowStateChange) {
-    const auto* change = static_cast<QWindowStateChangeEvent*>(event);
-    const bool wasMinimisedOrMaximised =
-        change->oldState() & (Qt::WindowMinimized | Qt::WindowMaximized);
-    if (wasMinimisedOrMaximised && !(windowState() & Qt::WindowMinimized)) {
-      FLogic->WindowRestored();
-    }
-  }
-  QMainWindow::changeEvent(event);
-}
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
@@ -489,32 +400,12 @@ void TMainForm::LogoImageClick() {
   if (platform::IsSafeWebAddress(address)) QDesktopServices::openUrl(QUrl(address.trimmed()));
 }
 
-void TMainForm::CloseActionExecute() { close(); }
-
 // ---------------------------------------------------------------------------------------------
 // TMainFormView
 
 QWidget* TMainForm::ControlWidget(TControl control) const {
-  switch (control) {
-    case TControl::Connect:
-      return ConnectButton;
-    case TControl::Disconnect:
-      return DisconnectButton;
-    case TControl::Start:
-      return StartButton;
-    case TControl::Stop:
-      return StopButton;
-    case TControl::ClockGroup:
-      return ClockRadioGroup;
-    case TControl::FreqGroup:
-      return FreqRadioGroup;
-    case TControl::MeasurementTime:
-      return MeasurementTimeRealSpinEdit;
-    case TControl::Wavelength:
-      return WavelengthRealSpinEdit;
-    default:
-      return nullptr;
-  }
+  if (control == TControl::Wavelength) return WavelengthRealSpinEdit;
+  return CounterControlWidget(control);
 }
 
 QAction* TMainForm::ControlAction(TControl control) const {
@@ -537,48 +428,6 @@ void TMainForm::SetControlEnabled(TControl control, bool enabled) {
   if (QAction* action = ControlAction(control)) action->setEnabled(enabled);
 }
 
-void TMainForm::SetTimerEnabled(TTimer timer, bool enabled) {
-  QTimer* target = timer == TTimer::Display       ? DisplayTimer
-                   : timer == TTimer::RefreshData ? RefreshDataTimer
-                                                  : ConnectionWatchDogTimer;
-  if (enabled) {
-    target->start();
-  } else {
-    target->stop();
-  }
-}
-
-void TMainForm::SetStatus(const std::string& text) {
-  StatusLabel->setText(QString::fromStdString(text));
-}
-
-void TMainForm::SetDeviceList(const std::vector<std::string>& names) {
-  DeviceListListBox->clear();
-  for (const std::string& name : names) DeviceListListBox->addItem(QString::fromStdString(name));
-}
-
-void TMainForm::SelectDevice(int index) {
-  DeviceListListBox->setCurrentRow(index);
-  if (QListWidgetItem* item = DeviceListListBox->item(index)) item->setSelected(true);
-}
-
-std::optional<std::string> TMainForm::SelectedDevice() const {
-  const QList<QListWidgetItem*> selected = DeviceListListBox->selectedItems();
-  if (selected.isEmpty()) return std::nullopt;
-  return selected.front()->text().toStdString();
-}
-
-int TMainForm::DeviceCount() const { return DeviceListListBox->count(); }
-
-int TMainForm::ClockItemIndex() const { return ClockRadioGroup->ItemIndex(); }
-void TMainForm::SetClockItemIndex(int index) { ClockRadioGroup->SetItemIndex(index); }
-int TMainForm::FreqItemIndex() const { return FreqRadioGroup->ItemIndex(); }
-
-double TMainForm::MeasurementTimeValue() const { return MeasurementTimeRealSpinEdit->value(); }
-void TMainForm::SetMeasurementTimeValue(double seconds) {
-  MeasurementTimeRealSpinEdit->setValue(seconds);
-}
-
 int TMainForm::AllanItemIndex() const { return AllanDeviationRadioGroup->ItemIndex(); }
 void TMainForm::SetAllanItemIndex(int index) { AllanDeviationRadioGroup->SetItemIndex(index); }
 
@@ -594,19 +443,6 @@ void TMainForm::SetSameClassChecked(bool checked) {
 }
 
 int TMainForm::DisplayAvgItemIndex() const { return DisplayAvgComboBox->currentIndex(); }
-
-void TMainForm::SetReadout(const std::string& text) {
-  DisplayLabel->setText(QString::fromStdString(text));
-}
-
-void TMainForm::SetSignalLevel(int position, const std::string& text) {
-  SignalLevelALProgressBar->setPosition(position);
-  SignalLevelALProgressBar->setText(QString::fromStdString(text));
-}
-
-void TMainForm::SetPowerRaw(const std::string& text) {
-  PowerRawLabel->setText(QString::fromStdString(text));
-}
 
 void TMainForm::SetCRCErrorCount(const std::string& text) {
   CRCErrorCounterLabel->setText(QString::fromStdString(text));
@@ -677,38 +513,6 @@ void TMainForm::ClearResults(const std::string& timeText) {
   FillGrid(StandardDeviationStringGrid, {});
   DataSeries->clear();
   MeasurmentTimeLabel->setText(QString::fromStdString(timeText));
-}
-
-void TMainForm::ShowMessage(const std::string& text, const std::string& caption,
-                            TMessageIcon icon) {
-  FDialogs.message(this, QString::fromStdString(text), QString::fromStdString(caption),
-                   icon == TMessageIcon::error     ? platform::Dialogs::Icon::error
-                   : icon == TMessageIcon::warning ? platform::Dialogs::Icon::warning
-                                                   : platform::Dialogs::Icon::none);
-}
-
-bool TMainForm::AskQuestion(const std::string& text, const std::string& caption) {
-  return FDialogs.question(this, QString::fromStdString(text), QString::fromStdString(caption));
-}
-
-std::optional<std::string> TMainForm::AskOpenFileName(const std::string& filter,
-                                                      const std::string& suggested,
-                                                      const std::string& defaultSuffix) {
-  const std::optional<QString> name =
-      FDialogs.openFileName(this, QString::fromStdString(filter), QString::fromStdString(suggested),
-                            QString::fromStdString(defaultSuffix));
-  if (!name) return std::nullopt;
-  return name->toStdString();
-}
-
-std::optional<std::string> TMainForm::AskSaveFileName(const std::string& filter,
-                                                      const std::string& suggested,
-                                                      const std::string& defaultSuffix) {
-  const std::optional<QString> name =
-      FDialogs.saveFileName(this, QString::fromStdString(filter), QString::fromStdString(suggested),
-                            QString::fromStdString(defaultSuffix));
-  if (!name) return std::nullopt;
-  return name->toStdString();
 }
 
 void TMainForm::PaintChart(QPainter& painter, const QRectF& target) {

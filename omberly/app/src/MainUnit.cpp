@@ -32,6 +32,7 @@
 #include "platform/ConfigFolder.h"
 #include "platform/Dialogs.h"
 #include "platform/LevelBar.h"
+#include "platform/MainWindowSetup.h"
 #include "platform/MenuImages.h"
 #include "platform/QtUiThreadPoster.h"
 #include "platform/RealSpinEdit.h"
@@ -43,18 +44,13 @@ namespace {
 
 constexpr int kClientWidth = 1127;
 constexpr int kClientHeight = 691;
+constexpr int kFontPixelSize = 15;
 constexpr int kPanelLeft = 708;
 constexpr int kPanelTop = 2;
 constexpr int kPanelWidth = 417;
 constexpr int kPanelHeight = 683;
 constexpr int kPeakRowHeight = 18;
 const QColor kSilver(192, 192, 192);
-
-char ScreenDecimalSeparator() {
-  const QString point = QLocale().decimalPoint();
-  if (point.size() == 1 && point[0].unicode() < 128) return point[0].toLatin1();
-  return '.';
-}
 
 TMainFormLogicOptions LogicOptions(TMainFormDependencies& dependencies) {
   TMainFormLogicOptions options;
@@ -67,7 +63,7 @@ TMainFormLogicOptions LogicOptions(TMainFormDependencies& dependencies) {
   options.settingsPath = dependencies.settingsPath.empty()
                              ? platform::BuildSettingsPath(platform::GetAppDataFolder(), "omberly")
                              : dependencies.settingsPath;
-  options.decimalSeparator = ScreenDecimalSeparator();
+  options.decimalSeparator = platform::ScreenDecimalSeparator();
   return options;
 }
 
@@ -147,15 +143,7 @@ TMainForm::TMainForm(TMainFormDependencies dependencies, QWidget* parent)
   devicelink::SettingsPath() = options.settingsPath;
   FLogic = std::make_unique<TMainFormLogic>(*this, *FPoster, std::move(options));
 
-  setWindowTitle(kProgramCaption);
-  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                 Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                 Qt::WindowCloseButtonHint);
-  QFont windowFont("Segoe UI");
-  windowFont.setPixelSize(15);
-  setFont(windowFont);
-  setFixedSize(kClientWidth, kClientHeight);
-  setContextMenuPolicy(Qt::NoContextMenu);
+  platform::SetUpFixedWindow(*this, kProgramCaption, kClientWidth, kClientHeight, kFontPixelSize);
 
   auto* page = new QWidget(this);  // the one page, without tabs
   page->setObjectName("MainTabSheet");
@@ -172,9 +160,7 @@ TMainForm::TMainForm(TMainFormDependencies dependencies, QWidget* parent)
   WireControls();
   qApp->installEventFilter(this);
 
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    move(screen->availableGeometry().center() - QPoint(kClientWidth / 2, kClientHeight / 2));
-  }
+  platform::CentreOnScreen(*this);
   FLogic->FormCreate();
 }
 

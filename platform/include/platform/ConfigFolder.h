@@ -24,4 +24,8 @@ std::string BuildSettingsPath(const std::string& appDataFolder, const std::strin
 // named; `fallback` when it cannot be determined.
 std::string ProgramFileName(const std::string& fallback);
 
+// A program's own folder in the user's state folder (where it keeps its recovery files), named
+// after the program file: "<state folder>/<ProgramFileName(fallback)>".
+std::string ProgramStateFolder(const std::string& fallback);
+
 }  // namespace platform

@@ -13,8 +13,6 @@ namespace stavrik {
 
 namespace {
 
-using counterapp::TSharedControl;
-using counterapp::TSharedTimer;
 using devicelink::Cardinal;
 using devicelink::TConnectionError;
 
@@ -39,7 +37,8 @@ std::vector<counterapp::TRegisterWrite> StavrikConnectedCommands() {
 
 TMainFormLogic::TMainFormLogic(TMainFormView& view, platform::UiThreadPoster& poster,
                                TMainFormLogicOptions options)
-    : FView(view),
+    : TCounterEnabling(view),
+      FView(view),
       FOptions(std::move(options)),
       FCounter(view, *this, poster, FOptions.phyLayerFactory, kStavrikSampleRules),
       FRecovery(FOptions.recoveryFolder, [this](const std::string& text) {
@@ -49,16 +48,6 @@ TMainFormLogic::TMainFormLogic(TMainFormView& view, platform::UiThreadPoster& po
 // The counter control makes sure that no reader thread outlives the object and that the device
 // is closed; the window runs FormDestroy while it still exists.
 TMainFormLogic::~TMainFormLogic() = default;
-
-void TMainFormLogic::SetEnabled(TControl control, bool enabled) {
-  FControlEnabled[static_cast<int>(control)] = enabled;
-  FView.SetControlEnabled(control, enabled);
-}
-
-void TMainFormLogic::SetTimer(TTimer timer, bool enabled) {
-  FTimerEnabled[static_cast<int>(timer)] = enabled;
-  FView.SetTimerEnabled(timer, enabled);
-}
 
 void TMainFormLogic::SetCellsClickEnabled(bool enabled) {
   FCellsClickEnabled = enabled;
@@ -71,23 +60,6 @@ TTableItem& TMainFormLogic::CurrentCell() {
 
 // ---------------------------------------------------------------------------------------------
 // The shared counter control's calls
-
-void TMainFormLogic::SetCounterControlEnabled(TSharedControl control, bool enabled) {
-  switch (control) {
-    case TSharedControl::Connect:
-      return SetEnabled(TControl::Connect, enabled);
-    case TSharedControl::Disconnect:
-      return SetEnabled(TControl::Disconnect, enabled);
-    case TSharedControl::Start:
-      return SetEnabled(TControl::Start, enabled);
-    case TSharedControl::ClockGroup:
-      return SetEnabled(TControl::ClockGroup, enabled);
-  }
-}
-
-void TMainFormLogic::SetCounterTimerEnabled(TSharedTimer timer, bool enabled) {
-  SetTimer(timer == TSharedTimer::Display ? TTimer::Display : TTimer::ConnectionWatchDog, enabled);
-}
 
 std::vector<counterapp::TRegisterWrite> TMainFormLogic::ConnectedCommands() const {
   return StavrikConnectedCommands();
@@ -120,7 +92,7 @@ void TMainFormLogic::FormCreate() {
   for (TControl control : {TControl::FreqGroup, TControl::MeasurementTime, TControl::OpenAction}) {
     SetEnabled(control, true);
   }
-  for (int timer = 0; timer < kTimerCount; ++timer) SetTimer(static_cast<TTimer>(timer), false);
+  StopTimers();
   SetCellsClickEnabled(true);
 
   FView.SetSignalLevel(0, counterapp::kSignalLevelStartText);

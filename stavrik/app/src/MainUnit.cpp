@@ -27,6 +27,7 @@
 #include "platform/ConfigFolder.h"
 #include "platform/Dialogs.h"
 #include "platform/LevelBar.h"
+#include "platform/MainWindowSetup.h"
 #include "platform/MenuImages.h"
 #include "platform/QtUiThreadPoster.h"
 #include "platform/RadioGroup.h"
@@ -42,22 +43,15 @@ namespace {
 
 constexpr int kClientWidth = 1171;
 constexpr int kClientHeight = 691;
+constexpr int kFontPixelSize = 12;
 constexpr int kMenuBarHeight = 58;
 constexpr int kMinimumColumnWidth = 30;
 constexpr int kColumnPadding = 15;
 
 TMainFormLogicOptions LogicOptions(TMainFormDependencies& dependencies) {
   TMainFormLogicOptions options;
-  options.phyLayerFactory = std::move(dependencies.phyLayerFactory);
-  if (!options.phyLayerFactory) {
-    options.phyLayerFactory = [] {
-      return std::make_unique<devicelink::TUSBConnection>(devicelink::kCounterFamily);
-    };
-  }
-  options.settingsPath = dependencies.settingsPath.empty()
-                             ? platform::BuildSettingsPath(platform::GetAppDataFolder(),
-                                                           platform::ProgramFileName("stavrik"))
-                             : dependencies.settingsPath;
+  options.phyLayerFactory = counterapp::CounterPhyLayers(std::move(dependencies.phyLayerFactory));
+  options.settingsPath = counterapp::CounterSettingsPath(dependencies.settingsPath, "stavrik");
   options.recoveryFolder = dependencies.recoveryFolder;
   return options;
 }
@@ -82,28 +76,13 @@ QPushButton* MakeButton(const QString& caption, const char* name, QWidget* paren
 }  // namespace
 
 TMainForm::TMainForm(TMainFormDependencies dependencies, QWidget* parent)
-    : QMainWindow(parent),
-      FDialogs(dependencies.dialogs ? *dependencies.dialogs : platform::desktopDialogs()),
-      FPoster(std::make_unique<platform::QtUiThreadPoster>(this)) {
-  // Every number this program shows, writes or reads uses the point.
-  QLocale numbers = QLocale::c();
-  numbers.setNumberOptions(QLocale::OmitGroupSeparator);
-  QLocale::setDefault(numbers);
+    : TCounterMainWindow(dependencies.dialogs, parent) {
+  platform::UsePointForNumbers();
 
-  TMainFormLogicOptions options = LogicOptions(dependencies);
-  devicelink::SettingsPath() = options.settingsPath;
-  FLogic = std::make_unique<TMainFormLogic>(*this, *FPoster, std::move(options));
+  CreateLogic(LogicOptions(dependencies));
 
   setObjectName("MainForm");
-  setWindowTitle(kProgramCaption);
-  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                 Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                 Qt::WindowCloseButtonHint);
-  QFont windowFont("Segoe UI");
-  windowFont.setPixelSize(12);
-  setFont(windowFont);
-  setFixedSize(kClientWidth, kClientHeight);
-  setContextMenuPolicy(Qt::NoContextMenu);  // the menu bar cannot be hidden
+  platform::SetUpFixedWindow(*this, kProgramCaption, kClientWidth, kClientHeight, kFontPixelSize);
 
   BuildMenu();
   auto* page = new QWidget(this);  // the page "Main"
@@ -114,52 +93,24 @@ TMainForm::TMainForm(TMainFormDependencies dependencies, QWidget* parent)
   BuildTableArea(page);
   BuildDataGroup(page);
 
-  DisplayTimer = new QTimer(this);
-  DisplayTimer->setInterval(30);
-  RefreshDataTimer = new QTimer(this);
-  RefreshDataTimer->setInterval(33);
-  ConnectionWatchDogTimer = new QTimer(this);
-  ConnectionWatchDogTimer->setInterval(4000);
+  BuildTimers();
 
   WireControls();
 
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    const QRect available = screen->availableGeometry();
-    move(available.center() - QPoint(kClientWidth / 2, kClientHeight / 2));
-  }
+  platform::CentreOnScreen(*this);
 
   FLogic->FormCreate();
 }
 
-TMainForm::~TMainForm() {
-  FLogic->FormDestroy();
-  FLogic.reset();
-  devicelink::SettingsPath().clear();
-}
+TMainForm::~TMainForm() { DestroyLogic(); }
 
 // ---------------------------------------------------------------------------------------------
 // Building
 
 void TMainForm::BuildMenu() {
-  ActionToolBar = new QToolBar("Menu", this);
-  ActionToolBar->setObjectName("ActionToolBar");
-  ActionToolBar->setAccessibleName("Menu");
-  ActionToolBar->setMovable(false);
-  ActionToolBar->setFloatable(false);
-  ActionToolBar->setContextMenuPolicy(Qt::PreventContextMenu);
-  ActionToolBar->setIconSize(QSize(platform::kMenuImageSize, platform::kMenuImageSize));
-  ActionToolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-  ActionToolBar->setFixedHeight(kMenuBarHeight);
-  addToolBar(Qt::TopToolBarArea, ActionToolBar);
-
+  ActionToolBar = platform::AddMenuToolBar(*this, kMenuBarHeight);
   auto makeAction = [this](const QString& caption, const QString& image, const QString& name) {
-    auto* action = new QAction(QIcon(platform::MenuImage(image)), caption, this);
-    action->setObjectName(name);
-    ActionToolBar->addAction(action);
-    if (QWidget* button = ActionToolBar->widgetForAction(action)) {
-      button->setAccessibleName(QString(caption).remove('&'));
-    }
-    return action;
+    return platform::AddMenuAction(*this, *ActionToolBar, caption, image, name);
   };
   OpenAction = makeAction("&Open", "open", "OpenAction");
   ActionToolBar->addSeparator();
@@ -349,20 +300,8 @@ QWidget* TMainForm::BuildDataGroup(QWidget* parent) {
 }
 
 void TMainForm::WireControls() {
+  WireCounterControls();
   TMainFormLogic& logic = *FLogic;
-  connect(SearchDevicesButton, &QPushButton::clicked, this,
-          [&logic] { logic.SearchDevicesButtonClick(); });
-  connect(ConnectButton, &QPushButton::clicked, this, [&logic] { logic.ConnectButtonClick(); });
-  connect(DisconnectButton, &QPushButton::clicked, this,
-          [&logic] { logic.DisconnectButtonClick(); });
-  connect(StartButton, &QPushButton::clicked, this, [&logic] { logic.StartButtonClick(); });
-  connect(StopButton, &QPushButton::clicked, this, [&logic] { logic.StopButtonClick(); });
-
-  connect(DisplayTimer, &QTimer::timeout, this, [&logic] { logic.DisplayTimerTimer(); });
-  connect(RefreshDataTimer, &QTimer::timeout, this, [&logic] { logic.RefreshDataTimerTimer(); });
-  connect(ConnectionWatchDogTimer, &QTimer::timeout, this,
-          [&logic] { logic.ConnectionWatchDogTimerTimer(); });
-
   connect(MeasurementTimeRealSpinEdit, &platform::RealSpinEdit::exited, this,
           [&logic] { logic.MeasurementTimeRealSpinEditExit(); });
   connect(GridPanel, &TTableGrid::CellClicked, this,
@@ -370,42 +309,10 @@ void TMainForm::WireControls() {
   connect(DataStringGrid, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& position) { DataStringGridContextMenu(position); });
   connect(DeletePoint, &QAction::triggered, this, [&logic] { logic.DeletePointClick(); });
-
-  connect(OpenAction, &QAction::triggered, this, [&logic] { logic.OpenActionExecute(); });
-  connect(SaveAction, &QAction::triggered, this, [&logic] { logic.SaveActionExecute(); });
-  connect(ReportAction, &QAction::triggered, this, [&logic] { logic.ReportActionExecute(); });
-  connect(CloseAction, &QAction::triggered, this, [this] { CloseActionExecute(); });
 }
 
 // ---------------------------------------------------------------------------------------------
 // Window events
-
-void TMainForm::showEvent(QShowEvent* event) {
-  QMainWindow::showEvent(event);
-  if (!FShown) {
-    FShown = true;
-    FLogic->MainTabSheetShow();
-    // With the window on the screen behind it.
-    QTimer::singleShot(0, this, [this] { FLogic->OfferRecovery(); });
-  }
-}
-
-void TMainForm::closeEvent(QCloseEvent* event) {
-  FLogic->FormDestroy();
-  event->accept();
-}
-
-void TMainForm::changeEvent(QEvent* event) {
-  if (event->type() == QEvent::WindowStateChange) {
-    const auto* change = static_cast<QWindowStateChangeEvent*>(event);
-    const bool wasMinimisedOrMaximised =
-        change->oldState() & (Qt::WindowMinimized | Qt::WindowMaximized);
-    if (wasMinimisedOrMaximised && !(windowState() & Qt::WindowMinimized)) {
-      FLogic->WindowRestored();
-    }
-  }
-  QMainWindow::changeEvent(event);
-}
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
   if (watched == LogoImage && event->type() == QEvent::MouseButtonRelease) LogoImageClick();
@@ -416,8 +323,6 @@ void TMainForm::LogoImageClick() {
   const QString address = QString::fromLatin1(kMakerURL);
   if (platform::IsSafeWebAddress(address)) QDesktopServices::openUrl(QUrl(address));
 }
-
-void TMainForm::CloseActionExecute() { close(); }
 
 void TMainForm::DataStringGridContextMenu(const QPoint& position) {
   if (!FPopupAttached) return;
@@ -443,79 +348,8 @@ void TMainForm::AutoSizeCol() {
 // TMainFormView
 
 void TMainForm::SetControlEnabled(TControl control, bool enabled) {
-  switch (control) {
-    case TControl::Connect:
-      return ConnectButton->setEnabled(enabled);
-    case TControl::Disconnect:
-      return DisconnectButton->setEnabled(enabled);
-    case TControl::Start:
-      return StartButton->setEnabled(enabled);
-    case TControl::Stop:
-      return StopButton->setEnabled(enabled);
-    case TControl::ClockGroup:
-      return ClockRadioGroup->setEnabled(enabled);
-    case TControl::FreqGroup:
-      return FreqRadioGroup->setEnabled(enabled);
-    case TControl::MeasurementTime:
-      return MeasurementTimeRealSpinEdit->setEnabled(enabled);
-    case TControl::OpenAction:
-      return OpenAction->setEnabled(enabled);
-  }
-}
-
-void TMainForm::SetTimerEnabled(TTimer timer, bool enabled) {
-  QTimer* target = timer == TTimer::Display       ? DisplayTimer
-                   : timer == TTimer::RefreshData ? RefreshDataTimer
-                                                  : ConnectionWatchDogTimer;
-  if (enabled) {
-    target->start();
-  } else {
-    target->stop();
-  }
-}
-
-void TMainForm::SetStatus(const std::string& text) {
-  StatusLabel->setText(QString::fromStdString(text));
-}
-
-void TMainForm::SetDeviceList(const std::vector<std::string>& names) {
-  DeviceListListBox->clear();
-  for (const std::string& name : names) DeviceListListBox->addItem(QString::fromStdString(name));
-}
-
-void TMainForm::SelectDevice(int index) {
-  DeviceListListBox->setCurrentRow(index);
-  if (QListWidgetItem* item = DeviceListListBox->item(index)) item->setSelected(true);
-}
-
-std::optional<std::string> TMainForm::SelectedDevice() const {
-  const QList<QListWidgetItem*> selected = DeviceListListBox->selectedItems();
-  if (selected.isEmpty()) return std::nullopt;
-  return selected.front()->text().toStdString();
-}
-
-int TMainForm::DeviceCount() const { return DeviceListListBox->count(); }
-
-int TMainForm::ClockItemIndex() const { return ClockRadioGroup->ItemIndex(); }
-void TMainForm::SetClockItemIndex(int index) { ClockRadioGroup->SetItemIndex(index); }
-int TMainForm::FreqItemIndex() const { return FreqRadioGroup->ItemIndex(); }
-
-double TMainForm::MeasurementTimeValue() const { return MeasurementTimeRealSpinEdit->value(); }
-void TMainForm::SetMeasurementTimeValue(double seconds) {
-  MeasurementTimeRealSpinEdit->setValue(seconds);
-}
-
-void TMainForm::SetReadout(const std::string& text) {
-  DisplayLabel->setText(QString::fromStdString(text));
-}
-
-void TMainForm::SetSignalLevel(int position, const std::string& text) {
-  SignalLevelALProgressBar->setPosition(position);
-  SignalLevelALProgressBar->setText(QString::fromStdString(text));
-}
-
-void TMainForm::SetPowerRaw(const std::string& text) {
-  PowerRawLabel->setText(QString::fromStdString(text));
+  if (QWidget* widget = CounterControlWidget(control)) widget->setEnabled(enabled);
+  if (control == TControl::OpenAction) OpenAction->setEnabled(enabled);
 }
 
 void TMainForm::SetCellTexts(int column, int row, const TCellTexts& texts) {
@@ -563,38 +397,6 @@ void TMainForm::ShowPoints(const std::vector<TPointsListRow>& rows) {
 int TMainForm::PointsCurrentRow() const { return DataStringGrid->currentRow(); }
 
 void TMainForm::Beep() { QApplication::beep(); }
-
-void TMainForm::ShowMessage(const std::string& text, const std::string& caption,
-                            TMessageIcon icon) {
-  FDialogs.message(this, QString::fromStdString(text), QString::fromStdString(caption),
-                   icon == TMessageIcon::error     ? platform::Dialogs::Icon::error
-                   : icon == TMessageIcon::warning ? platform::Dialogs::Icon::warning
-                                                   : platform::Dialogs::Icon::none);
-}
-
-bool TMainForm::AskQuestion(const std::string& text, const std::string& caption) {
-  return FDialogs.question(this, QString::fromStdString(text), QString::fromStdString(caption));
-}
-
-std::optional<std::string> TMainForm::AskOpenFileName(const std::string& filter,
-                                                      const std::string& suggested,
-                                                      const std::string& defaultSuffix) {
-  const std::optional<QString> name =
-      FDialogs.openFileName(this, QString::fromStdString(filter), QString::fromStdString(suggested),
-                            QString::fromStdString(defaultSuffix));
-  if (!name) return std::nullopt;
-  return name->toStdString();
-}
-
-std::optional<std::string> TMainForm::AskSaveFileName(const std::string& filter,
-                                                      const std::string& suggested,
-                                                      const std::string& defaultSuffix) {
-  const std::optional<QString> name =
-      FDialogs.saveFileName(this, QString::fromStdString(filter), QString::fromStdString(suggested),
-                            QString::fromStdString(defaultSuffix));
-  if (!name) return std::nullopt;
-  return name->toStdString();
-}
 
 void TMainForm::RunReport(const TTable& table, const TFreqDifference& difference) {
   RunStavrikReport(table, difference, FOldReportDane,

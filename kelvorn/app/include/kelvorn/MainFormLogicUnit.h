@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "counterapp/CounterControlUnit.h"
+#include "counterapp/CounterEnablingUnit.h"
 #include "devicelink/ConnectionUnit.h"
 #include "devicelink/CounterProtocolUnit.h"
 #include "kelvorn/DisplayAverageUnit.h"
@@ -43,8 +44,7 @@ enum class TControl : int {
 };
 inline constexpr int kControlCount = 12;
 
-enum class TTimer : int { Display, RefreshData, ConnectionWatchDog };
-inline constexpr int kTimerCount = 3;
+using TTimer = counterapp::TCounterTimer;
 
 using counterapp::TMessageIcon;
 
@@ -78,11 +78,8 @@ std::vector<TChartPoint> BuildChartPoints(const TMeasurementStatistics& statisti
 
 // What the measurement control needs of the main window: its controls' values, their enabling,
 // the read-outs, the timers and the dialogs. Implemented by TMainForm; tests may implement it.
-class TMainFormView : public counterapp::TCounterView {
+class TMainFormView : public counterapp::TCounterProgramView<TControl> {
  public:
-  virtual void SetControlEnabled(TControl control, bool enabled) = 0;
-  virtual void SetTimerEnabled(TTimer timer, bool enabled) = 0;
-
   virtual double MeasurementTimeValue() const = 0;
   virtual void SetMeasurementTimeValue(double seconds) = 0;
   // Sets the choice without running its click handler.
@@ -134,7 +131,7 @@ struct TMainFormLogicOptions {
 // connection, the watchdog and the read-outs shared with stavrik are the counter control's
 // (counterapp); this class tells it what kelvorn does differently. Everything runs on the
 // user-interface thread.
-class TMainFormLogic final : private counterapp::TCounterProgram {
+class TMainFormLogic final : private counterapp::TCounterEnabling<TControl, kControlCount> {
  public:
   static constexpr const char* kDataFilter = "Data files(*.dat)|*.dat";
   static constexpr const char* kChartDataFilter = "Text files(*.txt)|*.txt";
@@ -207,8 +204,8 @@ class TMainFormLogic final : private counterapp::TCounterProgram {
   const TSampleRecovery& Recovery() const { return FRecovery; }
   const std::vector<TChartPoint>& ChartPoints() const { return FChartPoints; }
   const TDisplayAverage& DisplayAverage() const { return FDisplayAverage; }
-  bool ControlEnabled(TControl control) const { return FControlEnabled[static_cast<int>(control)]; }
-  bool TimerEnabled(TTimer timer) const { return FTimerEnabled[static_cast<int>(timer)]; }
+  using TCounterEnabling::ControlEnabled;
+  using TCounterEnabling::TimerEnabled;
   const TKelvornSettings& Settings() const { return FSettings; }
   const std::string& SettingsPath() const { return FOptions.settingsPath; }
   const devicelink::TConnection& Connection() const { return FCounter.Connection(); }
@@ -217,16 +214,12 @@ class TMainFormLogic final : private counterapp::TCounterProgram {
 
  private:
   // What kelvorn does within the shared counter control.
-  void SetCounterControlEnabled(counterapp::TSharedControl control, bool enabled) override;
-  void SetCounterTimerEnabled(counterapp::TSharedTimer timer, bool enabled) override;
   std::vector<counterapp::TRegisterWrite> ConnectedCommands() const override;
   void Connected() override;
   void StopForDisconnect() override;
   void AbandonMeasurement() override;
   void StopForClockError() override;
 
-  void SetEnabled(TControl control, bool enabled);
-  void SetTimer(TTimer timer, bool enabled);
   // Shows what a failed read means to the user ("Wrong file." or the error; nothing for a
   // cancel); false when the file cannot be used.
   bool AcceptReadResult(const std::string& fileName, const TSampleFileResult& result);
@@ -260,9 +253,6 @@ class TMainFormLogic final : private counterapp::TCounterProgram {
   devicelink::Cardinal FFreq = 0;
   std::int32_t FCRCErrorCounter = 0;
   bool FDestroyed = false;
-
-  std::array<bool, kControlCount> FControlEnabled{};
-  std::array<bool, kTimerCount> FTimerEnabled{};
 };
 
 }  // namespace kelvorn

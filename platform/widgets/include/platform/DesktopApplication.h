@@ -27,4 +27,7 @@ class DesktopApplication {
   std::unique_ptr<QApplication> application_;
 };
 
+// The programs' light look (the Fusion style with its own palette) on every desktop.
+void UseLightStyle();
+
 }  // namespace platform

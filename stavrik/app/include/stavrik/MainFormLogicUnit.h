@@ -1,11 +1,11 @@
 #pragma once
 
-#include <array>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "counterapp/CounterControlUnit.h"
+#include "counterapp/CounterEnablingUnit.h"
 #include "devicelink/ConnectionUnit.h"
 #include "devicelink/CounterProtocolUnit.h"
 #include "platform/UiThreadPoster.h"
@@ -42,15 +42,11 @@ enum class TControl : int {
 };
 inline constexpr int kControlCount = 8;
 
-enum class TTimer : int { Display, RefreshData, ConnectionWatchDog };
-inline constexpr int kTimerCount = 3;
+using TTimer = counterapp::TCounterTimer;
 
 // What the comparator control needs of the main window. Implemented by TMainForm.
-class TMainFormView : public counterapp::TCounterView {
+class TMainFormView : public counterapp::TCounterProgramView<TControl> {
  public:
-  virtual void SetControlEnabled(TControl control, bool enabled) = 0;
-  virtual void SetTimerEnabled(TTimer timer, bool enabled) = 0;
-
   virtual double MeasurementTimeValue() const = 0;
   virtual void SetMeasurementTimeValue(double seconds) = 0;
 
@@ -94,7 +90,7 @@ struct TMainFormLogicOptions {
 // the watchdog and the read-outs shared with kelvorn are the counter control's (counterapp);
 // the table, the runs and the files are stavrik's core. Everything runs on the user-interface
 // thread.
-class TMainFormLogic final : private counterapp::TCounterProgram {
+class TMainFormLogic final : private counterapp::TCounterEnabling<TControl, kControlCount> {
  public:
   TMainFormLogic(TMainFormView& view, platform::UiThreadPoster& poster,
                  TMainFormLogicOptions options);
@@ -148,8 +144,8 @@ class TMainFormLogic final : private counterapp::TCounterProgram {
   const TTableSelection& Selection() const { return FSelection; }
   const TFreqDifference& Difference() const { return FDifference; }
   const TTableRecovery& Recovery() const { return FRecovery; }
-  bool ControlEnabled(TControl control) const { return FControlEnabled[static_cast<int>(control)]; }
-  bool TimerEnabled(TTimer timer) const { return FTimerEnabled[static_cast<int>(timer)]; }
+  using TCounterEnabling::ControlEnabled;
+  using TCounterEnabling::TimerEnabled;
   bool CellsClickEnabled() const { return FCellsClickEnabled; }
   const std::string& SettingsPath() const { return FOptions.settingsPath; }
   counterapp::TCounterControl& Counter() { return FCounter; }
@@ -157,8 +153,6 @@ class TMainFormLogic final : private counterapp::TCounterProgram {
 
  private:
   // What stavrik does within the shared counter control.
-  void SetCounterControlEnabled(counterapp::TSharedControl control, bool enabled) override;
-  void SetCounterTimerEnabled(counterapp::TSharedTimer timer, bool enabled) override;
   std::vector<counterapp::TRegisterWrite> ConnectedCommands() const override;
   void Connected() override;
   void StopForDisconnect() override;
@@ -167,8 +161,6 @@ class TMainFormLogic final : private counterapp::TCounterProgram {
 
   // The Stop handler; `forDisconnect`: on behalf of Disconnect, so the run adds no point.
   void Stop(bool forDisconnect);
-  void SetEnabled(TControl control, bool enabled);
-  void SetTimer(TTimer timer, bool enabled);
   void SetCellsClickEnabled(bool enabled);
   TTableItem& CurrentCell();
   std::string LastFileOr(const char* fallback) const;
@@ -187,9 +179,6 @@ class TMainFormLogic final : private counterapp::TCounterProgram {
   bool FPreviousSessionUnclean = false;
   bool FCellsClickEnabled = true;
   bool FDestroyed = false;
-
-  std::array<bool, kControlCount> FControlEnabled{};
-  std::array<bool, kTimerCount> FTimerEnabled{};
 };
 
 }  // namespace stavrik

@@ -1,0 +1,123 @@
+#pragma once
+
+// A device of either family behind a physical layer in memory, at the level of bytes; the
+// family's frames are FakeCounter.h's and FakeController.h's.
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "devicelink/Phy_Global_Unit.h"
+
+namespace test_support {
+
+// What the device shows to the physical layer: the test feeds the bytes it sends, reads the
+// bytes it received, and can make it fail like an unplugged device.
+struct FakeDevice {
+  FakeDevice(std::string name, std::int32_t serialNumber)
+      : names{std::move(name)}, serialNumber(serialNumber) {}
+
+  std::mutex mutex;
+  std::vector<std::string> names;
+  std::int32_t serialNumber;
+  bool connectFails = false;
+  bool ioFails = false;
+  bool open = false;
+  std::deque<std::uint8_t> incoming;
+  std::vector<std::uint8_t> written;
+
+  template <typename Bytes>
+  void Feed(const Bytes& bytes) {
+    std::lock_guard lock(mutex);
+    incoming.insert(incoming.end(), bytes.begin(), bytes.end());
+  }
+  void SetIoFails(bool fails) {
+    std::lock_guard lock(mutex);
+    ioFails = fails;
+  }
+  std::vector<std::uint8_t> Written() {
+    std::lock_guard lock(mutex);
+    return written;
+  }
+  void ClearWritten() {
+    std::lock_guard lock(mutex);
+    written.clear();
+  }
+};
+
+// The physical layer on a FakeDevice; every call takes the device's lock.
+class FakeDevicePhy final : public devicelink::TPhyLayer {
+ public:
+  using TConnectionError = devicelink::TConnectionError;
+  using Cardinal = devicelink::Cardinal;
+
+  explicit FakeDevicePhy(std::shared_ptr<FakeDevice> device) : device_(std::move(device)) {}
+
+  TConnectionError IOEnumDevices(devicelink::TDevicesIDList& list) override {
+    std::lock_guard lock(device_->mutex);
+    for (const std::string& name : device_->names) {
+      list.Add(std::make_unique<devicelink::TDeviceID>(devicelink::TConnectionType::_usb, name,
+                                                       device_->serialNumber, "", ""));
+    }
+    return TConnectionError::_ok;
+  }
+  TConnectionError IOConnect(const devicelink::TDeviceID&) override {
+    std::lock_guard lock(device_->mutex);
+    if (device_->connectFails) return TConnectionError::_error;
+    device_->open = true;
+    return TConnectionError::_ok;
+  }
+  TConnectionError IODisconnect() override {
+    std::lock_guard lock(device_->mutex);
+    device_->open = false;
+    return TConnectionError::_ok;
+  }
+  TConnectionError IOReset() override { return TConnectionError::_error; }
+  TConnectionError IOWrite(const void* bufor, Cardinal& size) override {
+    std::lock_guard lock(device_->mutex);
+    if (!Usable()) {
+      size = 0;
+      return TConnectionError::_error;
+    }
+    const auto* bytes = static_cast<const std::uint8_t*>(bufor);
+    device_->written.insert(device_->written.end(), bytes, bytes + size);
+    return TConnectionError::_ok;
+  }
+  TConnectionError IORead(void* bufor, Cardinal& size) override {
+    std::lock_guard lock(device_->mutex);
+    if (!Usable()) {
+      size = 0;
+      return TConnectionError::_error;
+    }
+    auto* bytes = static_cast<std::uint8_t*>(bufor);
+    Cardinal count = 0;
+    while (count < size && !device_->incoming.empty()) {
+      bytes[count++] = device_->incoming.front();
+      device_->incoming.pop_front();
+    }
+    size = count;
+    return TConnectionError::_ok;
+  }
+  TConnectionError IOGetReadDataCount(Cardinal& size) override {
+    std::lock_guard lock(device_->mutex);
+    if (!Usable()) {
+      size = 0;
+      return TConnectionError::_error;
+    }
+    size = static_cast<Cardinal>(device_->incoming.size());
+    return TConnectionError::_ok;
+  }
+  std::string IOGetDriverVersion() override { return "fake"; }
+
+ private:
+  // Under the device's lock.
+  bool Usable() const { return device_->open && !device_->ioFails; }
+
+  std::shared_ptr<FakeDevice> device_;
+};
+
+}  // namespace test_support

@@ -20,15 +20,9 @@ int main(int argc, char** argv) {
   const devicelink::TSleepPrevention keepAwake(QStringLiteral("kelvorn"));
   platform::UseLightStyle();
 
-  int status = 0;
-  {
-    // The measurement in progress is kept for recovery in the user's state folder, in a folder
-    // named after the program file.
-    kelvorn::TMainFormDependencies dependencies;
-    dependencies.recoveryFolder = platform::ProgramStateFolder("kelvorn");
-    kelvorn::TMainForm mainForm(std::move(dependencies));
-    mainForm.show();
-    status = QApplication::exec();
-  }
-  return status;
+  // The measurement in progress is kept for recovery in the user's state folder, in a folder
+  // named after the program file.
+  kelvorn::TMainFormDependencies dependencies;
+  dependencies.recoveryFolder = platform::ProgramStateFolder("kelvorn");
+  return platform::RunMainWindow<kelvorn::TMainForm>(std::move(dependencies));
 }

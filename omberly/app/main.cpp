@@ -20,11 +20,5 @@ int main(int argc, char** argv) {
   const devicelink::TSleepPrevention keepAwake(QStringLiteral("omberly"));
   platform::UseLightStyle();
 
-  int status = 0;
-  {
-    omberly::TMainForm mainForm;
-    mainForm.show();
-    status = QApplication::exec();
-  }
-  return status;
+  return platform::RunMainWindow<omberly::TMainForm>();
 }

@@ -49,11 +49,19 @@ QAction* AddMenuAction(QMainWindow& window, QToolBar& toolBar, const QString& ca
                        const QString& image, const QString& name) {
   auto* action = new QAction(QIcon(MenuImage(image)), caption, &window);
   action->setObjectName(name);
+  if (!toolBar.actions().isEmpty()) toolBar.addSeparator();
   toolBar.addAction(action);
   if (QWidget* button = toolBar.widgetForAction(action)) {
     button->setAccessibleName(QString(caption).remove('&'));
   }
   return action;
+}
+
+QWidget* AddMainPage(QMainWindow& window) {
+  auto* page = new QWidget(&window);
+  page->setObjectName("MainTabSheet");
+  window.setCentralWidget(page);
+  return page;
 }
 
 char ScreenDecimalSeparator() {

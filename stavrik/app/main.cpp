@@ -21,15 +21,9 @@ int main(int argc, char** argv) {
   const devicelink::TSleepPrevention keepAwake(QStringLiteral("stavrik"));
   platform::UseLightStyle();
 
-  int status = 0;
-  {
-    // The comparison table is kept for recovery in the user's state folder, in a folder named
-    // after the program file.
-    stavrik::TMainFormDependencies dependencies;
-    dependencies.recoveryFolder = platform::ProgramStateFolder("stavrik");
-    stavrik::TMainForm mainForm(std::move(dependencies));
-    mainForm.show();
-    status = QApplication::exec();
-  }
-  return status;
+  // The comparison table is kept for recovery in the user's state folder, in a folder named
+  // after the program file.
+  stavrik::TMainFormDependencies dependencies;
+  dependencies.recoveryFolder = platform::ProgramStateFolder("stavrik");
+  return platform::RunMainWindow<stavrik::TMainForm>(std::move(dependencies));
 }

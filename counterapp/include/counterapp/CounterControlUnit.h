@@ -24,7 +24,8 @@ enum class TSharedTimer { Display, ConnectionWatchDog };
 inline constexpr int kExternalClockItem = 1;         // "External" in the clock choice
 inline constexpr std::int32_t kWatchDogMinimum = 3;  // status frames per watchdog period
 
-// The parts of a counter program's window that the shared control reads and writes.
+// The parts of a counter program's window that the shared control reads and writes, and the
+// dialogs both programs ask through it.
 class TCounterView {
  public:
   virtual ~TCounterView() = default;
@@ -47,6 +48,15 @@ class TCounterView {
 
   virtual void ShowMessage(const std::string& text, const std::string& caption,
                            TMessageIcon icon) = 0;
+  // A question with Yes and No; true for Yes.
+  virtual bool AskQuestion(const std::string& text, const std::string& caption) = 0;
+  // Filters in the form "Description(*.ext)|*.ext"; nullopt when cancelled.
+  virtual std::optional<std::string> AskOpenFileName(const std::string& filter,
+                                                     const std::string& suggested,
+                                                     const std::string& defaultSuffix) = 0;
+  virtual std::optional<std::string> AskSaveFileName(const std::string& filter,
+                                                     const std::string& suggested,
+                                                     const std::string& defaultSuffix) = 0;
 };
 
 // What differs between the counter programs: the program's logic implements this and owns the

@@ -11,7 +11,8 @@ enum class TCounterTimer : int { Display, RefreshData, ConnectionWatchDog };
 inline constexpr int kCounterTimerCount = 3;
 
 // A counter program's window as its control sees it: the shared counter view plus the
-// enabling of the program's own controls (`TControlEnum`) and of the timers.
+// enabling of the program's own controls (`TControlEnum`) and of the timers, and the
+// measurement time.
 template <typename TControlEnum>
 class TCounterProgramView : public TCounterView {
  public:
@@ -19,6 +20,9 @@ class TCounterProgramView : public TCounterView {
 
   virtual void SetControlEnabled(TControlEnum control, bool enabled) = 0;
   virtual void SetTimerEnabled(TCounterTimer timer, bool enabled) = 0;
+
+  virtual double MeasurementTimeValue() const = 0;
+  virtual void SetMeasurementTimeValue(double seconds) = 0;
 };
 
 // The part of a counter program's control that keeps which of the program's controls and timers

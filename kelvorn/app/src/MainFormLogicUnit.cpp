@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "counterapp/CounterDisplayUnit.h"
+#include "counterapp/CounterRecoveryUnit.h"
 #include "kelvorn/FormatUnit.h"
 #include "kelvorn/SampleMergeUnit.h"
 
@@ -17,7 +18,6 @@ using devicelink::TConnectionError;
 
 constexpr const char* kIdleStatusConnected = "Connected";
 constexpr const char* kPlainMessageCaption = "Kelvorn";
-constexpr const char* kRecoveryCaption = "Recovery file";
 constexpr const char* kUncleanExitText = "Kelvorn was not closed properly last time.";
 constexpr int kNominalWavelengthChoice = 0;
 constexpr int kRefreshEverySamples = 50;
@@ -78,7 +78,7 @@ TMainFormLogic::TMainFormLogic(TMainFormView& view, platform::UiThreadPoster& po
       FOptions(std::move(options)),
       FCounter(view, *this, poster, FOptions.phyLayerFactory, kKelvornSampleRules),
       FRecovery(FOptions.recoveryFolder, [this](const std::string& text) {
-        FView.ShowMessage(text, kRecoveryCaption, TMessageIcon::warning);
+        FView.ShowMessage(text, counterapp::kRecoveryCaption, TMessageIcon::warning);
       }) {}
 
 // The counter control makes sure that no reader thread outlives the object and that the device
@@ -143,14 +143,7 @@ void TMainFormLogic::OfferRecovery() {
   if (!FPreviousSessionUnclean) return;
   FPreviousSessionUnclean = false;
   const std::optional<std::string> newest = FRecovery.NewestFile();
-  if (!newest) {
-    FView.ShowMessage(std::string(kUncleanExitText) + "\nNo unsaved measurement was left.",
-                      kRecoveryCaption, TMessageIcon::none);
-    return;
-  }
-  if (FView.AskQuestion(std::string(kUncleanExitText) +
-                            "\nOpen the unsaved measurement recovered in file " + *newest + "?",
-                        kRecoveryCaption)) {
+  if (counterapp::OfferRecoveredFile(FView, kUncleanExitText, "measurement", newest)) {
     OpenRecoveredFile(*newest);
   }
 }

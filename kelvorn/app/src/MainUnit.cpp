@@ -53,7 +53,6 @@ namespace {
 constexpr int kClientWidth = 1164;
 constexpr int kClientHeight = 691;
 constexpr int kFontPixelSize = 12;
-constexpr int kMenuBarHeight = 58;
 constexpr int kGridRows = 5;
 constexpr int kGridRowHeight = 36;
 constexpr double kInitialBottomMaximum = 25;
@@ -107,10 +106,8 @@ TMainForm::TMainForm(TMainFormDependencies dependencies, QWidget* parent)
 
   platform::SetUpFixedWindow(*this, kProgramCaption, kClientWidth, kClientHeight, kFontPixelSize);
 
-  BuildMenu();
-  auto* page = new QWidget(this);  // the page "Main"
-  page->setObjectName("MainTabSheet");
-  setCentralWidget(page);
+  BuildCounterMenu([this] { AddAction = MenuAction("&Merge", "append", "AddAction"); });
+  QWidget* page = platform::AddMainPage(*this);
   BuildTopGroup(page);
   BuildGeneralGroup(page);
   BuildDisplayGroup(page);
@@ -133,22 +130,6 @@ TMainForm::~TMainForm() {
 
 // ---------------------------------------------------------------------------------------------
 // Building
-
-void TMainForm::BuildMenu() {
-  ActionToolBar = platform::AddMenuToolBar(*this, kMenuBarHeight);
-  auto makeAction = [this](const QString& caption, const QString& image, const QString& name) {
-    return platform::AddMenuAction(*this, *ActionToolBar, caption, image, name);
-  };
-  OpenAction = makeAction("&Open", "open", "OpenAction");
-  ActionToolBar->addSeparator();
-  SaveAction = makeAction("&Save", "save", "SaveAction");
-  ActionToolBar->addSeparator();
-  AddAction = makeAction("&Merge", "append", "AddAction");
-  ActionToolBar->addSeparator();
-  ReportAction = makeAction("&Report", "report", "ReportAction");
-  ActionToolBar->addSeparator();
-  CloseAction = makeAction("&Close", "close", "CloseAction");
-}
 
 QWidget* TMainForm::BuildTopGroup(QWidget* parent) {
   auto* group = new QGroupBox(parent);

@@ -145,9 +145,7 @@ TMainForm::TMainForm(TMainFormDependencies dependencies, QWidget* parent)
 
   platform::SetUpFixedWindow(*this, kProgramCaption, kClientWidth, kClientHeight, kFontPixelSize);
 
-  auto* page = new QWidget(this);  // the one page, without tabs
-  page->setObjectName("MainTabSheet");
-  setCentralWidget(page);
+  QWidget* page = platform::AddMainPage(*this);
   BuildConnectionArea(page);
   BuildScope(page);
   BuildParametersArea(page);

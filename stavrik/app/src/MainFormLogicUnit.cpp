@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "counterapp/CounterDisplayUnit.h"
+#include "counterapp/CounterRecoveryUnit.h"
 #include "stavrik/ComparisonFileUnit.h"
 #include "stavrik/StavrikSettingsUnit.h"
 
@@ -19,7 +20,6 @@ using devicelink::TConnectionError;
 constexpr const char* kConnectedStatus = "Connected";
 constexpr const char* kFileErrorCaption = "File error";
 constexpr const char* kPlainMessageCaption = "Stavrik";
-constexpr const char* kRecoveryCaption = "Recovery file";
 constexpr const char* kUncleanExitText = "Stavrik was not closed properly last time.";
 // The counter needs a moment between the end of sampling and the start of a measurement.
 constexpr auto kPauseAfterStop = std::chrono::milliseconds(10);
@@ -42,7 +42,7 @@ TMainFormLogic::TMainFormLogic(TMainFormView& view, platform::UiThreadPoster& po
       FOptions(std::move(options)),
       FCounter(view, *this, poster, FOptions.phyLayerFactory, kStavrikSampleRules),
       FRecovery(FOptions.recoveryFolder, [this](const std::string& text) {
-        FView.ShowMessage(text, kRecoveryCaption, TMessageIcon::warning);
+        FView.ShowMessage(text, counterapp::kRecoveryCaption, TMessageIcon::warning);
       }) {}
 
 // The counter control makes sure that no reader thread outlives the object and that the device
@@ -115,14 +115,7 @@ void TMainFormLogic::OfferRecovery() {
   if (!FPreviousSessionUnclean) return;
   FPreviousSessionUnclean = false;
   const std::optional<std::string> newest = FRecovery.NewestFile();
-  if (!newest) {
-    FView.ShowMessage(std::string(kUncleanExitText) + "\nNo unsaved table was left.",
-                      kRecoveryCaption, TMessageIcon::none);
-    return;
-  }
-  if (FView.AskQuestion(std::string(kUncleanExitText) +
-                            "\nOpen the unsaved table recovered in file " + *newest + "?",
-                        kRecoveryCaption)) {
+  if (counterapp::OfferRecoveredFile(FView, kUncleanExitText, "table", newest)) {
     OpenRecoveredFile(*newest);
   }
 }

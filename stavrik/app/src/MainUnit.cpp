@@ -44,7 +44,6 @@ namespace {
 constexpr int kClientWidth = 1171;
 constexpr int kClientHeight = 691;
 constexpr int kFontPixelSize = 12;
-constexpr int kMenuBarHeight = 58;
 constexpr int kMinimumColumnWidth = 30;
 constexpr int kColumnPadding = 15;
 
@@ -84,10 +83,8 @@ TMainForm::TMainForm(TMainFormDependencies dependencies, QWidget* parent)
   setObjectName("MainForm");
   platform::SetUpFixedWindow(*this, kProgramCaption, kClientWidth, kClientHeight, kFontPixelSize);
 
-  BuildMenu();
-  auto* page = new QWidget(this);  // the page "Main"
-  page->setObjectName("MainTabSheet");
-  setCentralWidget(page);
+  BuildCounterMenu([] {});
+  QWidget* page = platform::AddMainPage(*this);
   BuildConnectionGroup(page);
   BuildConfigurationGroup(page);
   BuildTableArea(page);
@@ -106,20 +103,6 @@ TMainForm::~TMainForm() { DestroyLogic(); }
 
 // ---------------------------------------------------------------------------------------------
 // Building
-
-void TMainForm::BuildMenu() {
-  ActionToolBar = platform::AddMenuToolBar(*this, kMenuBarHeight);
-  auto makeAction = [this](const QString& caption, const QString& image, const QString& name) {
-    return platform::AddMenuAction(*this, *ActionToolBar, caption, image, name);
-  };
-  OpenAction = makeAction("&Open", "open", "OpenAction");
-  ActionToolBar->addSeparator();
-  SaveAction = makeAction("&Save", "save", "SaveAction");
-  ActionToolBar->addSeparator();
-  ReportAction = makeAction("&Report", "report", "ReportAction");
-  ActionToolBar->addSeparator();
-  CloseAction = makeAction("&Close", "close", "CloseAction");
-}
 
 QWidget* TMainForm::BuildConnectionGroup(QWidget* parent) {
   auto* group = new QGroupBox(parent);

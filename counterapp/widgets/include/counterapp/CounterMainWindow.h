@@ -22,6 +22,7 @@
 #include "devicelink/GlobalUnit.h"
 #include "platform/Dialogs.h"
 #include "platform/LevelBar.h"
+#include "platform/MainWindowSetup.h"
 #include "platform/QtUiThreadPoster.h"
 #include "platform/RadioGroup.h"
 #include "platform/RealSpinEdit.h"
@@ -219,6 +220,21 @@ class TCounterMainWindow : public QMainWindow, public TView {
     }
   }
 
+  // The menu bar: Open, Save, the program's own actions (added by `addOwnActions` through
+  // MenuAction), Report and Close.
+  template <typename TAddOwnActions>
+  void BuildCounterMenu(TAddOwnActions addOwnActions) {
+    ActionToolBar = platform::AddMenuToolBar(*this, kMenuBarHeight);
+    OpenAction = MenuAction("&Open", "open", "OpenAction");
+    SaveAction = MenuAction("&Save", "save", "SaveAction");
+    addOwnActions();
+    ReportAction = MenuAction("&Report", "report", "ReportAction");
+    CloseAction = MenuAction("&Close", "close", "CloseAction");
+  }
+  QAction* MenuAction(const QString& caption, const QString& image, const QString& name) {
+    return platform::AddMenuAction(*this, *ActionToolBar, caption, image, name);
+  }
+
   void BuildTimers() {
     DisplayTimer = new QTimer(this);
     DisplayTimer->setInterval(30);
@@ -285,6 +301,8 @@ class TCounterMainWindow : public QMainWindow, public TView {
   std::unique_ptr<TLogic> FLogic;
 
  private:
+  static constexpr int kMenuBarHeight = 58;
+
   static std::optional<std::string> FileName(const std::optional<QString>& name) {
     if (!name) return std::nullopt;
     return name->toStdString();

@@ -80,8 +80,6 @@ std::vector<TChartPoint> BuildChartPoints(const TMeasurementStatistics& statisti
 // the read-outs, the timers and the dialogs. Implemented by TMainForm; tests may implement it.
 class TMainFormView : public counterapp::TCounterProgramView<TControl> {
  public:
-  virtual double MeasurementTimeValue() const = 0;
-  virtual void SetMeasurementTimeValue(double seconds) = 0;
   // Sets the choice without running its click handler.
   virtual int AllanItemIndex() const = 0;
   virtual void SetAllanItemIndex(int index) = 0;
@@ -99,15 +97,6 @@ class TMainFormView : public counterapp::TCounterProgramView<TControl> {
   // Empties the grids and the chart series and sets the measurement-time label.
   virtual void ClearResults(const std::string& timeText) = 0;
 
-  // A question with Yes and No; true for Yes.
-  virtual bool AskQuestion(const std::string& text, const std::string& caption) = 0;
-  // Filters in the form "Description(*.ext)|*.ext"; nullopt when cancelled.
-  virtual std::optional<std::string> AskOpenFileName(const std::string& filter,
-                                                     const std::string& suggested,
-                                                     const std::string& defaultSuffix) = 0;
-  virtual std::optional<std::string> AskSaveFileName(const std::string& filter,
-                                                     const std::string& suggested,
-                                                     const std::string& defaultSuffix) = 0;
   // Runs work off the user-interface thread behind a progress dialog with Cancel; the window
   // stays responsive. work reports its share done and stops once the report answers false.
   virtual void RunWithProgress(const std::string& label,

@@ -85,7 +85,6 @@ class TMainForm : public counterapp::TCounterMainWindow<TMainFormView, TMainForm
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void BuildMenu();
   QWidget* BuildTopGroup(QWidget* parent);
   QWidget* BuildGeneralGroup(QWidget* parent);
   QWidget* BuildDisplayGroup(QWidget* parent);

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "platform/ProgramInfo.h"
 
@@ -26,6 +27,15 @@ class DesktopApplication {
   std::optional<int> exitStatus_;
   std::unique_ptr<QApplication> application_;
 };
+
+// Shows the program's main window, made of `arguments`, and runs the event loop until the
+// window closes; the window is gone before the application object. The program's exit status.
+template <typename TWindow, typename... TArguments>
+int RunMainWindow(TArguments&&... arguments) {
+  TWindow window(std::forward<TArguments>(arguments)...);
+  window.show();
+  return QApplication::exec();
+}
 
 // The programs' light look (the Fusion style with its own palette) on every desktop.
 void UseLightStyle();

@@ -20,10 +20,14 @@ void CentreOnScreen(QWidget& window);
 // The menu bar of the counter programs: a fixed tool bar "Menu" of `height` pixels at the top,
 // with the menu pictures and their captions beside them.
 QToolBar* AddMenuToolBar(QMainWindow& window, int height);
-// An action of that menu bar, owned by the window; `image` names one of the menu pictures. The
-// button carries the caption without its "&" as its accessible name.
+// An action of that menu bar, after a separator when it is not the first, owned by the window;
+// `image` names one of the menu pictures. The button carries the caption without its "&" as its
+// accessible name.
 QAction* AddMenuAction(QMainWindow& window, QToolBar& toolBar, const QString& caption,
                        const QString& image, const QString& name);
+
+// The window's one page ("MainTabSheet"), without tabs, as its central widget.
+QWidget* AddMainPage(QMainWindow& window);
 
 // The decimal separator of the user's locale, or the point where it is not one plain character.
 char ScreenDecimalSeparator();

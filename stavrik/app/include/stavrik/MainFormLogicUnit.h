@@ -47,9 +47,6 @@ using TTimer = counterapp::TCounterTimer;
 // What the comparator control needs of the main window. Implemented by TMainForm.
 class TMainFormView : public counterapp::TCounterProgramView<TControl> {
  public:
-  virtual double MeasurementTimeValue() const = 0;
-  virtual void SetMeasurementTimeValue(double seconds) = 0;
-
   // The comparison table on screen.
   virtual void SetCellTexts(int column, int row, const TCellTexts& texts) = 0;
   virtual void SetCellBold(int column, int row, bool bold) = 0;
@@ -64,16 +61,7 @@ class TMainFormView : public counterapp::TCounterProgramView<TControl> {
 
   // The system's default beep.
   virtual void Beep() = 0;
-  // A question with Yes and No; true for Yes.
-  virtual bool AskQuestion(const std::string& text, const std::string& caption) = 0;
 
-  // Filters in the form "Description(*.ext)|*.ext"; nullopt when cancelled.
-  virtual std::optional<std::string> AskOpenFileName(const std::string& filter,
-                                                     const std::string& suggested,
-                                                     const std::string& defaultSuffix) = 0;
-  virtual std::optional<std::string> AskSaveFileName(const std::string& filter,
-                                                     const std::string& suggested,
-                                                     const std::string& defaultSuffix) = 0;
   // Runs the report (header dialog and preview) on the table and the difference of the lasers.
   virtual void RunReport(const TTable& table, const TFreqDifference& difference) = 0;
 };

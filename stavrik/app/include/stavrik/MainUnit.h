@@ -58,7 +58,6 @@ class TMainForm : public counterapp::TCounterMainWindow<TMainFormView, TMainForm
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void BuildMenu();
   QWidget* BuildConnectionGroup(QWidget* parent);
   QWidget* BuildConfigurationGroup(QWidget* parent);
   QWidget* BuildTableArea(QWidget* parent);

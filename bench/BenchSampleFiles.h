@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -31,9 +32,13 @@ inline bool WriteBigSampleFile(const std::filesystem::path& path, std::size_t co
   return kelvorn::WriteSampleFile(path, 632.8, static_cast<std::int64_t>(count / 10), samples).Ok();
 }
 
-// The file of a previous run, or a new one written as above; false when it cannot be written.
-inline bool HaveBigSampleFile(const std::filesystem::path& path, std::size_t count) {
-  return std::filesystem::exists(path) || WriteBigSampleFile(path, count);
+// The file of a previous run, or a new one written as above; false, with the benchmark skipped,
+// when it cannot be written.
+inline bool HaveBigSampleFile(benchmark::State& state, const std::filesystem::path& path,
+                              std::size_t count) {
+  if (std::filesystem::exists(path) || WriteBigSampleFile(path, count)) return true;
+  state.SkipWithError("cannot write the sample file");
+  return false;
 }
 
 // Waits for `child`; its peak resident memory in KiB, or -1 when it could not be started or
@@ -44,6 +49,22 @@ inline long ChildPeakMemoryKiB(pid_t child) {
   if (child < 0 || wait4(child, &status, 0, &usage) != child) return -1;
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
   return usage.ru_maxrss;
+}
+
+// Runs `runChild` (a child process on the sample file: its peak memory in KiB, or -1) once per
+// iteration; the highest peak. A failed run skips the benchmark with `failure`.
+template <typename TRunChild>
+long PeakMemoryOfRuns(benchmark::State& state, TRunChild runChild, const char* failure) {
+  long peak = 0;
+  for (auto _ : state) {
+    const long rss = runChild();
+    if (rss < 0) {
+      state.SkipWithError(failure);
+      break;
+    }
+    peak = std::max(peak, rss);
+  }
+  return peak;
 }
 
 // The benchmarks' main: runs them, then removes the sample file at `path` unless the command

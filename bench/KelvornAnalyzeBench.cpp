@@ -38,19 +38,9 @@ long RunAnalyze(const std::filesystem::path& file) {
 
 void BM_AnalyzeTenMillionSamples(benchmark::State& state) {
   const auto path = SampleFilePath();
-  if (!bench_support::HaveBigSampleFile(path, kSampleCount)) {
-    state.SkipWithError("cannot write the sample file");
-    return;
-  }
-  long peak = 0;
-  for (auto _ : state) {
-    const long rss = RunAnalyze(path);
-    if (rss < 0) {
-      state.SkipWithError("kelvorn-analyze failed");
-      break;
-    }
-    peak = std::max(peak, rss);
-  }
+  if (!bench_support::HaveBigSampleFile(state, path, kSampleCount)) return;
+  const long peak = bench_support::PeakMemoryOfRuns(
+      state, [&path] { return RunAnalyze(path); }, "kelvorn-analyze failed");
   state.counters["peak_rss_KiB"] = static_cast<double>(peak);
   state.counters["file_MB"] = static_cast<double>(std::filesystem::file_size(path)) / 1e6;
   state.counters["samples/s"] = benchmark::Counter(

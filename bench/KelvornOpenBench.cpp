@@ -38,19 +38,9 @@ long LoadInChild(const std::filesystem::path& path) {
 
 void BM_OpenHundredMillionSamples(benchmark::State& state) {
   const auto path = SampleFilePath();
-  if (!bench_support::HaveBigSampleFile(path, kSampleCount)) {
-    state.SkipWithError("cannot write the sample file");
-    return;
-  }
-  long peak = 0;
-  for (auto _ : state) {
-    const long rss = LoadInChild(path);
-    if (rss < 0) {
-      state.SkipWithError("load failed");
-      break;
-    }
-    peak = std::max(peak, rss);
-  }
+  if (!bench_support::HaveBigSampleFile(state, path, kSampleCount)) return;
+  const long peak = bench_support::PeakMemoryOfRuns(
+      state, [&path] { return LoadInChild(path); }, "load failed");
   state.counters["peak_rss_MiB"] = static_cast<double>(peak) / 1024;
   state.counters["bytes_per_sample"] = static_cast<double>(peak) * 1024 / kSampleCount;
   state.counters["file_MB"] = static_cast<double>(std::filesystem::file_size(path)) / 1e6;

@@ -58,11 +58,8 @@ constexpr int kGridRowHeight = 36;
 constexpr double kInitialBottomMaximum = 25;
 
 TMainFormLogicOptions LogicOptions(TMainFormDependencies& dependencies) {
-  TMainFormLogicOptions options;
-  options.phyLayerFactory = counterapp::CounterPhyLayers(std::move(dependencies.phyLayerFactory));
-  options.settingsPath = counterapp::CounterSettingsPath(dependencies.settingsPath, "kelvorn");
+  auto options = counterapp::CounterLogicOptions<TMainFormLogicOptions>(dependencies, "kelvorn");
   options.decimalSeparator = platform::ScreenDecimalSeparator();
-  options.recoveryFolder = dependencies.recoveryFolder;
   return options;
 }
 

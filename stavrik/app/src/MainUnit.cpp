@@ -47,14 +47,6 @@ constexpr int kFontPixelSize = 12;
 constexpr int kMinimumColumnWidth = 30;
 constexpr int kColumnPadding = 15;
 
-TMainFormLogicOptions LogicOptions(TMainFormDependencies& dependencies) {
-  TMainFormLogicOptions options;
-  options.phyLayerFactory = counterapp::CounterPhyLayers(std::move(dependencies.phyLayerFactory));
-  options.settingsPath = counterapp::CounterSettingsPath(dependencies.settingsPath, "stavrik");
-  options.recoveryFolder = dependencies.recoveryFolder;
-  return options;
-}
-
 QLabel* MakeLabel(const QString& text, QWidget* parent, const QRect& geometry,
                   Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter) {
   auto* label = new QLabel(text, parent);
@@ -78,7 +70,7 @@ TMainForm::TMainForm(TMainFormDependencies dependencies, QWidget* parent)
     : TCounterMainWindow(dependencies.dialogs, parent) {
   platform::UsePointForNumbers();
 
-  CreateLogic(LogicOptions(dependencies));
+  CreateLogic(counterapp::CounterLogicOptions<TMainFormLogicOptions>(dependencies, "stavrik"));
 
   setObjectName("MainForm");
   platform::SetUpFixedWindow(*this, kProgramCaption, kClientWidth, kClientHeight, kFontPixelSize);

@@ -47,6 +47,17 @@ devicelink::TConnection::PhyLayerFactory CounterPhyLayers(
 // The settings file given, or the program's own in the user's configuration folder.
 std::string CounterSettingsPath(const std::string& given, const char* programName);
 
+// The control's options (`TOptions`, the program's own) that come from the window's
+// dependencies: the physical layers, the settings file of `programName` and the recovery folder.
+template <typename TOptions>
+TOptions CounterLogicOptions(TCounterWindowDependencies& dependencies, const char* programName) {
+  TOptions options;
+  options.phyLayerFactory = CounterPhyLayers(std::move(dependencies.phyLayerFactory));
+  options.settingsPath = CounterSettingsPath(dependencies.settingsPath, programName);
+  options.recoveryFolder = dependencies.recoveryFolder;
+  return options;
+}
+
 // What the main windows of both counter programs have alike: the connection strip, the clock
 // and frequency choices, the measurement time, Start and Stop, the read-out, the level bar, the
 // timers and the menu's Open, Save, Report and Close, each built by the program's window in its

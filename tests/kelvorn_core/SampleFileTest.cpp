@@ -222,6 +222,35 @@ TEST(SampleFileTest, HostileInputsAreRefused) {
   }
 }
 
+// Another program cuts the file short while it is read: the read ends with what it had, and
+// the process lives on.
+TEST(SampleFileTest, FileCutShortWhileReadEndsTheRead) {
+  TempDir dir;
+  const auto path = dir / "shrinking.dat";
+  kelvorn::TSampleSeries written(1500000);
+  for (std::size_t k = 0; k < written.size(); ++k) written[k] = 80000000 + k;
+  ASSERT_TRUE(kelvorn::WriteSampleFile(path, 632.8, 150000, written).Ok());
+  kelvorn::TSampleFileHeader header;
+  kelvorn::TSampleSeries read;
+  bool cut = false;
+  const auto result = kelvorn::ReadSampleFile(
+      path, header,
+      [&](const kelvorn::TSample* samples, std::size_t count) {
+        read.insert(read.end(), samples, samples + count);
+      },
+      [&](std::uint64_t, std::uint64_t) {
+        if (!cut) std::filesystem::resize_file(path, 100);
+        cut = true;
+        return true;
+      });
+  ASSERT_TRUE(cut);
+  EXPECT_TRUE(result.Ok()) << result.Message;
+  ASSERT_GT(read.size(), 1u);
+  EXPECT_LT(read.size(), written.size());
+  // The last line may have been read in part before the cut.
+  EXPECT_TRUE(std::equal(read.begin(), read.end() - 1, written.begin()));
+}
+
 TEST(SampleFileTest, ReadingCanBeCancelledAndLimited) {
   TempDir dir;
   const auto path = dir / "many.dat";

@@ -1,7 +1,6 @@
 #include "kelvorn/SampleFileUnit.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,8 +23,6 @@ namespace {
 
 constexpr std::size_t kChunkSize = 1 << 20;
 constexpr std::size_t kReadBufferSize = 4 << 20;
-// A mapped file is parsed a megabyte at a time, with its progress told after each.
-constexpr std::size_t kMapWindow = 1 << 20;
 constexpr std::size_t kSampleBlockSize = 4096;
 
 std::string_view TrimBlanks(std::string_view text) {
@@ -266,75 +263,6 @@ TSampleFileResult ReadStream(int fd, const std::string& name, std::uint64_t tota
   return result;
 }
 
-// A regular file mapped into memory for reading: no copy of its bytes, and the parser sees it
-// whole. (A file cut short by another program while it is being read ends the process; sample
-// files are not written while they are opened.)
-class TMappedFile {
- public:
-  TMappedFile(int fd, std::uint64_t size) : FSize(size) {
-    if (size == 0) return;
-    void* data = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
-    if (data == MAP_FAILED) return;
-    ::madvise(data, size, MADV_SEQUENTIAL);
-    FData = static_cast<const char*>(data);
-  }
-  ~TMappedFile() {
-    if (FData != nullptr) ::munmap(const_cast<char*>(FData), FSize);
-  }
-  TMappedFile(const TMappedFile&) = delete;
-  TMappedFile& operator=(const TMappedFile&) = delete;
-  bool Mapped() const { return FData != nullptr; }
-  // Gives back the pages before offset: they stay in the page cache but no longer count as
-  // this process's memory, so a long file is read in a window of constant size.
-  void Release(std::uint64_t offset) {
-    const auto page = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
-    const std::uint64_t end = offset / page * page;
-    if (end <= FReleased) return;
-    ::madvise(const_cast<char*>(FData) + FReleased, end - FReleased, MADV_DONTNEED);
-    FReleased = end;
-  }
-  const char* Data() const { return FData; }
-  std::uint64_t Size() const { return FSize; }
-
- private:
-  const char* FData = nullptr;
-  std::uint64_t FSize = 0;
-  std::uint64_t FReleased = 0;
-};
-
-TSampleFileResult ReadMapped(TMappedFile& file, const std::string& name, TSampleFileHeader& header,
-                             const TSampleBlockSink& onSamples, const TFileProgress& progress) {
-  TSampleFileResult result;
-  try {
-    TSampleParser parser(header, onSamples, result);
-    parser.SetName(name);
-    const std::uint64_t size = file.Size();
-    std::uint64_t offset = 0;
-    for (;;) {
-      const std::uint64_t window = std::min<std::uint64_t>(kMapWindow, size - offset);
-      const bool atEnd = offset + window == size;
-      std::size_t used = 0;
-      if (!parser.Parse(file.Data() + offset, window, atEnd, used)) return result;
-      offset += used;
-      file.Release(offset);
-      if (atEnd) break;
-      if (used == 0) {
-        return ReadFailure(
-            name, "A line is longer than " + std::to_string(kMaxLineLength) + " characters.");
-      }
-      if (progress && !progress(offset, size)) {
-        return {TSampleFileStatus::_cancelled, "Cancelled.", 0, false};
-      }
-    }
-    if (!parser.Finish()) return result;
-  } catch (const std::bad_alloc&) {
-    return ReadFailure(name, "Not enough memory.");
-  }
-  if (result.Status == TSampleFileStatus::_ok) result.Message.clear();
-  return result;
-}
-
-// Lines of a file from its line ends (LF, or CR where there is no LF at all).
 // Bytes equal to c in [data, data + size), sixteen at a time.
 std::uint64_t CountByte(const char* data, std::uint64_t size, char c) {
   using TBytes = unsigned char __attribute__((vector_size(16)));
@@ -356,15 +284,19 @@ std::uint64_t CountByte(const char* data, std::uint64_t size, char c) {
   return count;
 }
 
-// Lines of a file from its line ends (LF, or CR where there is no LF at all).
-std::int64_t CountLines(TMappedFile& file) {
+// Lines of an open file from its line ends (LF, or CR where there is no LF at all); nullopt
+// when it cannot be read.
+std::optional<std::int64_t> CountLines(int fd) {
   std::uint64_t lf = 0;
   std::uint64_t cr = 0;
-  for (std::uint64_t offset = 0; offset < file.Size(); offset += kReadBufferSize) {
-    const std::uint64_t size = std::min<std::uint64_t>(kReadBufferSize, file.Size() - offset);
-    lf += CountByte(file.Data() + offset, size, '\n');
-    if (lf == 0) cr += CountByte(file.Data() + offset, size, '\r');
-    file.Release(offset + size);
+  std::unique_ptr<char[]> buffer(new char[kReadBufferSize]);
+  for (;;) {
+    const long count = ReadSome(fd, buffer.get(), kReadBufferSize);
+    if (count < 0) return std::nullopt;
+    if (count == 0) break;
+    const auto size = static_cast<std::uint64_t>(count);
+    lf += CountByte(buffer.get(), size, '\n');
+    if (lf == 0) cr += CountByte(buffer.get(), size, '\r');
   }
   return static_cast<std::int64_t>(lf > 0 ? lf : cr) + 1;
 }
@@ -416,8 +348,8 @@ TSampleFileResult ReadSampleFile(const std::filesystem::path& path, TSampleFileH
   if (!OpenRegularFile(path, file, error, size)) {
     return {TSampleFileStatus::_readError, error, 0, false};
   }
-  TMappedFile mapped(file.Fd, size);
-  if (mapped.Mapped()) return ReadMapped(mapped, path.string(), header, onSamples, progress);
+  // Read, not mapped: a file that another program cuts short while it is read just ends
+  // early, where a mapping would end the process.
   return ReadStream(file.Fd, path.string(), size, header, onSamples, progress);
 }
 
@@ -425,9 +357,8 @@ std::int64_t CountSampleFileLines(const std::filesystem::path& path) {
   TDescriptor file;
   std::string error;
   std::uint64_t size = 0;
-  if (!OpenRegularFile(path, file, error, size)) return 0;
-  TMappedFile mapped(file.Fd, size);
-  return mapped.Mapped() ? CountLines(mapped) : 0;
+  if (!OpenRegularFile(path, file, error, size) || size == 0) return 0;
+  return CountLines(file.Fd).value_or(0);
 }
 
 TSampleFileResult ReadSampleFile(const std::filesystem::path& path, TSampleFileData& data,

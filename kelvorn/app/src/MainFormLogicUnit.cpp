@@ -5,7 +5,6 @@
 #include <filesystem>
 
 #include "counterapp/CounterDisplayUnit.h"
-#include "counterapp/CounterRecoveryUnit.h"
 #include "kelvorn/FormatUnit.h"
 #include "kelvorn/SampleMergeUnit.h"
 
@@ -77,9 +76,11 @@ TMainFormLogic::TMainFormLogic(TMainFormView& view, platform::UiThreadPoster& po
       FPoster(poster),
       FOptions(std::move(options)),
       FCounter(view, *this, poster, FOptions.phyLayerFactory, kKelvornSampleRules),
-      FRecovery(FOptions.recoveryFolder, [this](const std::string& text) {
-        FView.ShowMessage(text, counterapp::kRecoveryCaption, TMessageIcon::warning);
-      }) {}
+      FRecovery(FOptions.recoveryFolder,
+                [this](const std::string& text) {
+                  FView.ShowMessage(text, counterapp::kRecoveryCaption, TMessageIcon::warning);
+                }),
+      FRecoveryOffer(kUncleanExitText, "measurement") {}
 
 // The counter control makes sure that no reader thread outlives the object and that the device
 // is closed; the window runs FormDestroy while it still exists.
@@ -132,7 +133,7 @@ void TMainFormLogic::FormCreate() {
   FView.SetClockItemIndex(FSettings.Clock);
   FView.SetSameClassChecked(FSettings.SameClassLasers);
   FStatistics.Wavelength = FView.WavelengthEditValue();
-  FPreviousSessionUnclean = FRecovery.SessionStart();
+  FRecoveryOffer.SessionStarted(FRecovery.SessionStart());
 
   SearchDevicesButtonClick();
 }
@@ -140,11 +141,8 @@ void TMainFormLogic::FormCreate() {
 void TMainFormLogic::MainTabSheetShow() { FCounter.MainTabSheetShow(); }
 
 void TMainFormLogic::OfferRecovery() {
-  if (!FPreviousSessionUnclean) return;
-  FPreviousSessionUnclean = false;
-  const std::optional<std::string> newest = FRecovery.NewestFile();
-  if (counterapp::OfferRecoveredFile(FView, kUncleanExitText, "measurement", newest)) {
-    OpenRecoveredFile(*newest);
+  if (const std::optional<std::string> file = FRecoveryOffer.Offer(FView, FRecovery)) {
+    OpenRecoveredFile(*file);
   }
 }
 

@@ -38,6 +38,7 @@
 #include "kelvorn/KelvornReportAction.h"
 #include "platform/ConfigFolder.h"
 #include "platform/Dialogs.h"
+#include "platform/FixedLayout.h"
 #include "platform/LevelBar.h"
 #include "platform/MainWindowSetup.h"
 #include "platform/MenuImages.h"
@@ -50,6 +51,8 @@ namespace kelvorn {
 
 namespace {
 
+using platform::MakeLabel;
+
 constexpr int kClientWidth = 1164;
 constexpr int kClientHeight = 691;
 constexpr int kFontPixelSize = 12;
@@ -61,14 +64,6 @@ TMainFormLogicOptions LogicOptions(TMainFormDependencies& dependencies) {
   auto options = counterapp::CounterLogicOptions<TMainFormLogicOptions>(dependencies, "kelvorn");
   options.decimalSeparator = platform::ScreenDecimalSeparator();
   return options;
-}
-
-QLabel* MakeLabel(const QString& text, QWidget* parent, const QRect& geometry,
-                  Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter) {
-  auto* label = new QLabel(text, parent);
-  label->setGeometry(geometry);
-  label->setAlignment(alignment);
-  return label;
 }
 
 QTableWidget* MakeGrid(QWidget* parent, int x, int y, int columnWidth) {

@@ -31,6 +31,7 @@
 #include "devicelink/Phy_USB_Unit.h"
 #include "platform/ConfigFolder.h"
 #include "platform/Dialogs.h"
+#include "platform/FixedLayout.h"
 #include "platform/LevelBar.h"
 #include "platform/MainWindowSetup.h"
 #include "platform/MenuImages.h"
@@ -41,6 +42,9 @@
 namespace omberly {
 
 namespace {
+
+using platform::MakeButton;
+using platform::MakeLabel;
 
 constexpr int kClientWidth = 1127;
 constexpr int kClientHeight = 691;
@@ -65,21 +69,6 @@ TMainFormLogicOptions LogicOptions(TMainFormDependencies& dependencies) {
                              : dependencies.settingsPath;
   options.decimalSeparator = platform::ScreenDecimalSeparator();
   return options;
-}
-
-QLabel* MakeLabel(const QString& text, QWidget* parent, const QRect& geometry,
-                  Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter) {
-  auto* label = new QLabel(text, parent);
-  label->setGeometry(geometry);
-  label->setAlignment(alignment);
-  return label;
-}
-
-QPushButton* MakeButton(const QString& caption, QWidget* parent, const QRect& geometry) {
-  auto* button = new QPushButton(caption, parent);
-  button->setGeometry(geometry);
-  button->setAccessibleName(caption);
-  return button;
 }
 
 // A thermometer of the temperature group boxes.

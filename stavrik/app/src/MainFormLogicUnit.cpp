@@ -6,7 +6,6 @@
 #include <thread>
 
 #include "counterapp/CounterDisplayUnit.h"
-#include "counterapp/CounterRecoveryUnit.h"
 #include "stavrik/ComparisonFileUnit.h"
 #include "stavrik/StavrikSettingsUnit.h"
 
@@ -41,9 +40,11 @@ TMainFormLogic::TMainFormLogic(TMainFormView& view, platform::UiThreadPoster& po
       FView(view),
       FOptions(std::move(options)),
       FCounter(view, *this, poster, FOptions.phyLayerFactory, kStavrikSampleRules),
-      FRecovery(FOptions.recoveryFolder, [this](const std::string& text) {
-        FView.ShowMessage(text, counterapp::kRecoveryCaption, TMessageIcon::warning);
-      }) {}
+      FRecovery(FOptions.recoveryFolder,
+                [this](const std::string& text) {
+                  FView.ShowMessage(text, counterapp::kRecoveryCaption, TMessageIcon::warning);
+                }),
+      FRecoveryOffer(kUncleanExitText, "table") {}
 
 // The counter control makes sure that no reader thread outlives the object and that the device
 // is closed; the window runs FormDestroy while it still exists.
@@ -105,18 +106,15 @@ void TMainFormLogic::FormCreate() {
 
   RefreshTable();
   ShowCellPoints();
-  FPreviousSessionUnclean = FRecovery.SessionStart();
+  FRecoveryOffer.SessionStarted(FRecovery.SessionStart());
   SearchDevicesButtonClick();
 }
 
 void TMainFormLogic::MainTabSheetShow() { FCounter.MainTabSheetShow(); }
 
 void TMainFormLogic::OfferRecovery() {
-  if (!FPreviousSessionUnclean) return;
-  FPreviousSessionUnclean = false;
-  const std::optional<std::string> newest = FRecovery.NewestFile();
-  if (counterapp::OfferRecoveredFile(FView, kUncleanExitText, "table", newest)) {
-    OpenRecoveredFile(*newest);
+  if (const std::optional<std::string> file = FRecoveryOffer.Offer(FView, FRecovery)) {
+    OpenRecoveredFile(*file);
   }
 }
 

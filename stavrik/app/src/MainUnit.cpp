@@ -26,6 +26,7 @@
 #include "devicelink/Phy_USB_Unit.h"
 #include "platform/ConfigFolder.h"
 #include "platform/Dialogs.h"
+#include "platform/FixedLayout.h"
 #include "platform/LevelBar.h"
 #include "platform/MainWindowSetup.h"
 #include "platform/MenuImages.h"
@@ -41,28 +42,14 @@ namespace stavrik {
 
 namespace {
 
+using platform::MakeButton;
+using platform::MakeLabel;
+
 constexpr int kClientWidth = 1171;
 constexpr int kClientHeight = 691;
 constexpr int kFontPixelSize = 12;
 constexpr int kMinimumColumnWidth = 30;
 constexpr int kColumnPadding = 15;
-
-QLabel* MakeLabel(const QString& text, QWidget* parent, const QRect& geometry,
-                  Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter) {
-  auto* label = new QLabel(text, parent);
-  label->setGeometry(geometry);
-  label->setAlignment(alignment);
-  return label;
-}
-
-QPushButton* MakeButton(const QString& caption, const char* name, QWidget* parent,
-                        const QRect& geometry) {
-  auto* button = new QPushButton(caption, parent);
-  button->setObjectName(name);
-  button->setAccessibleName(caption);
-  button->setGeometry(geometry);
-  return button;
-}
 
 }  // namespace
 
@@ -107,9 +94,9 @@ QWidget* TMainForm::BuildConnectionGroup(QWidget* parent) {
   DeviceListListBox->setGeometry(10, 24, 250, 88);
   DeviceListListBox->setSelectionMode(QAbstractItemView::SingleSelection);
 
-  SearchDevicesButton = MakeButton("Search", "SearchDevicesButton", group, {272, 22, 100, 28});
-  ConnectButton = MakeButton("Connect", "ConnectButton", group, {272, 54, 100, 28});
-  DisconnectButton = MakeButton("Disconnect", "DisconnectButton", group, {272, 86, 100, 28});
+  SearchDevicesButton = MakeButton("Search", group, {272, 22, 100, 28}, "SearchDevicesButton");
+  ConnectButton = MakeButton("Connect", group, {272, 54, 100, 28}, "ConnectButton");
+  DisconnectButton = MakeButton("Disconnect", group, {272, 86, 100, 28}, "DisconnectButton");
 
   StatusGroupBox = new QGroupBox("Status", group);
   StatusGroupBox->setGeometry(386, 8, 512, 106);
@@ -252,8 +239,8 @@ QWidget* TMainForm::BuildDataGroup(QWidget* parent) {
   PowerRawLabel->setObjectName("PowerRawLabel");
   PowerRawLabel->setAccessibleName("Raw power");
 
-  StartButton = MakeButton("Start", "StartButton", group, {8, 148, 110, 38});
-  StopButton = MakeButton("Stop", "StopButton", group, {8, 192, 110, 38});
+  StartButton = MakeButton("Start", group, {8, 148, 110, 38}, "StartButton");
+  StopButton = MakeButton("Stop", group, {8, 192, 110, 38}, "StopButton");
 
   DataStringGrid = new QTableWidget(1, 2, group);
   DataStringGrid->setObjectName("DataStringGrid");

@@ -12,6 +12,7 @@
 
 #include "counterapp/CounterControlUnit.h"
 #include "counterapp/CounterEnablingUnit.h"
+#include "counterapp/CounterRecoveryUnit.h"
 #include "devicelink/ConnectionUnit.h"
 #include "devicelink/CounterProtocolUnit.h"
 #include "kelvorn/DisplayAverageUnit.h"
@@ -235,7 +236,7 @@ class TMainFormLogic final : private counterapp::TCounterEnabling<TControl, kCon
   TDisplayAverage FDisplayAverage;
   std::vector<TChartPoint> FChartPoints;
   TSampleRecovery FRecovery;
-  bool FPreviousSessionUnclean = false;
+  counterapp::TRecoveryOffer FRecoveryOffer;
 
   bool FIsMeasurement = false;
   std::int32_t FSampleCount = 0;

@@ -6,6 +6,7 @@
 
 #include "counterapp/CounterControlUnit.h"
 #include "counterapp/CounterEnablingUnit.h"
+#include "counterapp/CounterRecoveryUnit.h"
 #include "devicelink/ConnectionUnit.h"
 #include "devicelink/CounterProtocolUnit.h"
 #include "platform/UiThreadPoster.h"
@@ -164,7 +165,7 @@ class TMainFormLogic final : private counterapp::TCounterEnabling<TControl, kCon
   TFreqDifference FDifference;
   TDifferenceMeasurement FMeasurement;
   TTableRecovery FRecovery;
-  bool FPreviousSessionUnclean = false;
+  counterapp::TRecoveryOffer FRecoveryOffer;
   bool FCellsClickEnabled = true;
   bool FDestroyed = false;
 };

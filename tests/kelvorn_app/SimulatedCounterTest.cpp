@@ -12,7 +12,7 @@
 #include <cmath>
 
 #include "KelvornAppTestSupport.h"
-#include "SimulatedPhyLayers.h"
+#include "SimulatedFormTest.h"
 #include "devicelink/DeviceFamilyUnit.h"
 #include "platform/RadioGroup.h"
 #include "platform/RealSpinEdit.h"
@@ -21,7 +21,6 @@
 namespace {
 
 using kelvorn_app_test::GridTexts;
-using kelvorn_app_test::TempDir;
 using kelvorn_app_test::WaitUntil;
 
 // Plain two-pass statistics of a series for one averaging factor.
@@ -52,7 +51,8 @@ Reference Compute(const kelvorn::TSampleSeries& series, int factor, double wavel
   return r;
 }
 
-class SimulatedCounterTest : public ::testing::Test {
+class SimulatedCounterTest
+    : public test_support::SimulatedFormTest<kelvorn::TMainForm, kelvorn::TMainFormDependencies> {
  protected:
   void StartCounter(double speed) {
     simulators::CounterOptions options;
@@ -63,15 +63,7 @@ class SimulatedCounterTest : public ::testing::Test {
     ASSERT_TRUE(counter->start()) << counter->errorText();
   }
 
-  void CreateForm() {
-    kelvorn::TMainFormDependencies dependencies;
-    dependencies.phyLayerFactory = test_support::SimulatedPhyLayers(
-        devicelink::kCounterFamily, registry.path(), settings.path());
-    dependencies.dialogs = &dialogs;
-    dependencies.settingsPath = settings / "kelvorn.ini";
-    form = std::make_unique<kelvorn::TMainForm>(dependencies);
-    form->show();
-  }
+  void CreateForm() { SimulatedFormTest::CreateForm(devicelink::kCounterFamily, "kelvorn.ini"); }
 
   void Connect() {
     ASSERT_EQ(form->DeviceListListBox->count(), 1);
@@ -87,7 +79,6 @@ class SimulatedCounterTest : public ::testing::Test {
     form->StartButton->click();
   }
 
-  std::string Status() { return form->StatusLabel->text().toStdString(); }
   std::size_t Recorded() { return form->Logic().Statistics().MeasurmentSeries.size(); }
 
   // Closes the window as the user does and returns how long that took.
@@ -103,11 +94,7 @@ class SimulatedCounterTest : public ::testing::Test {
     if (counter) counter->stop();
   }
 
-  TempDir registry;
-  TempDir settings;
-  platform::ScriptedDialogs dialogs;
   std::unique_ptr<simulators::CounterSimulator> counter;
-  std::unique_ptr<kelvorn::TMainForm> form;
 };
 
 TEST_F(SimulatedCounterTest, MeasurementRunsToCompletionWithIndependentlyCheckedResults) {

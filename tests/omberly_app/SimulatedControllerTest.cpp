@@ -12,7 +12,7 @@
 #include <QRadioButton>
 
 #include "OmberlyAppTestSupport.h"
-#include "SimulatedPhyLayers.h"
+#include "SimulatedFormTest.h"
 #include "devicelink/DeviceFamilyUnit.h"
 #include "platform/LevelBar.h"
 #include "platform/RealSpinEdit.h"
@@ -21,10 +21,10 @@
 namespace {
 
 using omberly::TServiceField;
-using omberly_app_test::TempDir;
 using omberly_app_test::WaitUntil;
 
-class SimulatedControllerTest : public ::testing::Test {
+class SimulatedControllerTest
+    : public test_support::SimulatedFormTest<omberly::TMainForm, omberly::TMainFormDependencies> {
  protected:
   void Start(std::uint16_t expectedPeaks = 0x3FFF) {
     simulators::ControllerOptions options;
@@ -36,13 +36,7 @@ class SimulatedControllerTest : public ::testing::Test {
     controller = std::make_unique<simulators::ControllerSimulator>(options);
     ASSERT_TRUE(controller->start()) << controller->errorText();
 
-    omberly::TMainFormDependencies dependencies;
-    dependencies.phyLayerFactory = test_support::SimulatedPhyLayers(
-        devicelink::kControllerFamily, registry.path(), settings.path());
-    dependencies.dialogs = &dialogs;
-    dependencies.settingsPath = settings / "omberly.ini";
-    form = std::make_unique<omberly::TMainForm>(dependencies);
-    form->show();
+    CreateForm(devicelink::kControllerFamily, "omberly.ini");
 
     ASSERT_EQ(form->DeviceListListBox->count(), 1);
     EXPECT_EQ(form->DeviceListListBox->item(0)->text(), "QMTW");
@@ -50,7 +44,6 @@ class SimulatedControllerTest : public ::testing::Test {
     ASSERT_EQ(Status(), "Connected");
   }
 
-  std::string Status() { return form->StatusLabel->text().toStdString(); }
   std::vector<int> Codes(std::size_t from = 0) {
     std::vector<int> codes;
     const auto received = controller->commands();
@@ -67,11 +60,7 @@ class SimulatedControllerTest : public ::testing::Test {
     if (controller) controller->stop();
   }
 
-  TempDir registry;
-  TempDir settings;
-  platform::ScriptedDialogs dialogs;
   std::unique_ptr<simulators::ControllerSimulator> controller;
-  std::unique_ptr<omberly::TMainForm> form;
 };
 
 TEST_F(SimulatedControllerTest, ConnectShowsPeaksTemperaturesGaugesAndTheScope) {

@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <cmath>
 
-#include "SimulatedPhyLayers.h"
+#include "SimulatedFormTest.h"
 #include "StavrikAppTestSupport.h"
 #include "devicelink/DeviceFamilyUnit.h"
 #include "platform/RealSpinEdit.h"
@@ -22,7 +22,8 @@ using namespace stavrik_app_test;
 constexpr double kOffsetHz = 500;  // f(Laser 1) - f(Laser 2)
 constexpr double kSpeed = 40;      // simulated seconds per second
 
-class SimulatedComparisonTest : public ::testing::Test {
+class SimulatedComparisonTest
+    : public test_support::SimulatedFormTest<stavrik::TMainForm, stavrik::TMainFormDependencies> {
  protected:
   void SetUp() override {
     simulators::CounterOptions options;
@@ -35,13 +36,7 @@ class SimulatedComparisonTest : public ::testing::Test {
     counter = std::make_unique<simulators::CounterSimulator>(options);
     ASSERT_TRUE(counter->start()) << counter->errorText();
 
-    stavrik::TMainFormDependencies dependencies;
-    dependencies.phyLayerFactory = test_support::SimulatedPhyLayers(
-        devicelink::kCounterFamily, registry.path(), settings.path());
-    dependencies.dialogs = &dialogs;
-    dependencies.settingsPath = settings / "stavrik.ini";
-    form = std::make_unique<stavrik::TMainForm>(dependencies);
-    form->show();
+    CreateForm(devicelink::kCounterFamily, "stavrik.ini");
 
     ASSERT_EQ(form->DeviceListListBox->count(), 1);
     form->ConnectButton->click();
@@ -67,13 +62,7 @@ class SimulatedComparisonTest : public ::testing::Test {
     ASSERT_EQ(Status(), "Measurement has been completed");
   }
 
-  std::string Status() { return form->StatusLabel->text().toStdString(); }
-
-  TempDir registry;
-  TempDir settings;
-  platform::ScriptedDialogs dialogs;
   std::unique_ptr<simulators::CounterSimulator> counter;
-  std::unique_ptr<stavrik::TMainForm> form;
 };
 
 TEST_F(SimulatedComparisonTest, AllTwelveCellsRecoverTheOffsetWithItsSign) {

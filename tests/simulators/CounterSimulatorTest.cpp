@@ -116,9 +116,15 @@ TEST_F(CounterSimulatorTest, RegisterWritesStartAndStopSamplingAtTenPerSecond) {
     EXPECT_EQ((std::array{writes[i].reg, writes[i].value1, writes[i].value2}), expected[i]) << i;
   }
 
-  // Three more status frames (0.6 s) after the stop: no sample follows them.
+  // Every sample sent before the stop arrives; the line may still hold older status frames
+  // between them. After the last of them, three status frames (0.6 s) and no other sample.
   const std::size_t sent = counter_->samples().size();
   std::vector<Frame> late;
+  while (received.size() + late.size() < sent) {
+    const auto frame = line_->nextFrameWhere(kFrame, isSample);
+    ASSERT_TRUE(frame);
+    late.push_back(*frame);
+  }
   for (int status = 0; status < 3;) {
     const auto frame = line_->nextFrame(kFrame);
     ASSERT_TRUE(frame);
@@ -130,6 +136,9 @@ TEST_F(CounterSimulatorTest, RegisterWritesStartAndStopSamplingAtTenPerSecond) {
   ASSERT_EQ(received.size() + late.size(), samples.size());
   for (std::size_t i = 0; i < received.size(); ++i) {
     EXPECT_EQ(sampleValue(received[i]), samples[i].value) << i;
+  }
+  for (std::size_t i = 0; i < late.size(); ++i) {
+    EXPECT_EQ(sampleValue(late[i]), samples[received.size() + i].value) << i;
   }
 
   // Ten samples per simulated second, from the start write to the stop write.

@@ -3,12 +3,9 @@
 #include <chrono>
 #include <thread>
 
-namespace devicelink {
+#include "ConnectionResultNames.h"
 
-namespace {
-constexpr auto ok = TConnectionError::_ok;
-constexpr auto error = TConnectionError::_error;
-}  // namespace
+namespace devicelink {
 
 TConnection::TConnection(PhyLayerFactory factory) : factory_(std::move(factory)) {}
 

@@ -5,14 +5,12 @@
 #include <utility>
 #include <vector>
 
+#include "ConnectionResultNames.h"
 #include "devicelink/D2XX_Unit.h"
 
 namespace devicelink {
 
 namespace {
-
-constexpr auto ok = TConnectionError::_ok;
-constexpr auto error = TConnectionError::_error;
 
 std::string DescriptionOf(const d2xx::FT_DEVICE_LIST_INFO_NODE& record) {
   return std::string(record.description, ::strnlen(record.description, sizeof record.description));

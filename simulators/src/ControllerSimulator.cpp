@@ -21,8 +21,6 @@ constexpr double kLockedNoise = 1.5;       // display units, error signal while 
 constexpr double kCftTimeConstant = 30.0;  // simulated seconds
 constexpr double kRtNoise = 0.04;          // degrees Celsius
 
-double positiveOr(double value, double fallback) { return value > 0.0 ? value : fallback; }
-
 // A whole number in decimal, or in hexadecimal after "0x".
 bool parseMask(const std::string& text, unsigned long long& value) {
   if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {

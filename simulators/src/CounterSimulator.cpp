@@ -19,8 +19,6 @@ constexpr std::uint8_t kSampleType = counter_protocol::kSampleType;
 constexpr std::uint8_t kSampleStatus = 1;
 constexpr int kCrcLowByte = 7;
 
-double positiveOr(double value, double fallback) { return value > 0.0 ? value : fallback; }
-
 bool isComponent(int index) { return index >= 0 && index < 4; }
 
 }  // namespace

@@ -13,7 +13,7 @@ using simulators::ControllerOptions;
 using simulators::ControllerParameters;
 using simulators::ControllerSimulator;
 
-constexpr std::size_t kFrame = 5;
+constexpr std::size_t kControllerFrame = 5;
 
 class ControllerSimulatorTest : public ::testing::Test {
  protected:
@@ -34,12 +34,13 @@ class ControllerSimulatorTest : public ::testing::Test {
   }
 
   std::optional<Frame> nextMessage(std::uint8_t code) const {
-    return line_->nextFrameWhere(kFrame, [code](const Frame& frame) { return frame[1] == code; });
+    return line_->nextFrameWhere(kControllerFrame,
+                                 [code](const Frame& frame) { return frame[1] == code; });
   }
 
   // The frames answering a command, the periodic ones left out.
   std::optional<Frame> nextAnswer() const {
-    return line_->nextFrameWhere(kFrame, [](const Frame& frame) {
+    return line_->nextFrameWhere(kControllerFrame, [](const Frame& frame) {
       return frame[1] != 1 && frame[1] != 4 && frame[1] != 5 && frame[1] != 8 && frame[1] != 9;
     });
   }
@@ -158,8 +159,8 @@ TEST_F(ControllerSimulatorTest, StartRunsTheTuningSequence) {
     std::vector<std::uint8_t> states;
     std::optional<Frame> event;
     while (!event) {
-      const auto frame =
-          line_->nextFrameWhere(kFrame, [](const Frame& f) { return f[1] == 3 || f[1] == 6; });
+      const auto frame = line_->nextFrameWhere(
+          kControllerFrame, [](const Frame& f) { return f[1] == 3 || f[1] == 6; });
       ASSERT_TRUE(frame) << c.name;
       EXPECT_TRUE(checkByteValid(*frame));
       if ((*frame)[1] == 6) {
@@ -184,8 +185,8 @@ TEST_F(ControllerSimulatorTest, FailTuningMakesTheNextTuningEndInError) {
     line_->write(controllerCommand(mode, 0, mode == 34 ? 6 : 1));
     std::vector<std::uint8_t> states;
     for (;;) {
-      const auto frame =
-          line_->nextFrameWhere(kFrame, [](const Frame& f) { return f[1] == 3 || f[1] == 6; });
+      const auto frame = line_->nextFrameWhere(
+          kControllerFrame, [](const Frame& f) { return f[1] == 3 || f[1] == 6; });
       ASSERT_TRUE(frame);
       if ((*frame)[1] == 6) {
         EXPECT_EQ((*frame)[2], 3) << "event 3, the failure";
@@ -207,7 +208,7 @@ TEST_F(ControllerSimulatorTest, StreamsTheScopeTemperaturesAndMirrorPositions) {
   start(settings);
   std::map<std::uint8_t, std::vector<Frame>> seen;
   while (seen[8].size() < 2 || seen[1].size() < 200) {
-    const auto frame = line_->nextFrame(kFrame);
+    const auto frame = line_->nextFrame(kControllerFrame);
     ASSERT_TRUE(frame);
     ASSERT_TRUE(checkByteValid(*frame));
     seen[(*frame)[1]].push_back(*frame);
@@ -232,7 +233,7 @@ TEST_F(ControllerSimulatorTest, CorruptEveryKSpoilsTheCheckByteOfEveryKthFrame) 
   settings.instrument.faults.corruptEvery = 4;
   start(settings);
   for (int k = 1; k <= 20; ++k) {
-    const auto frame = line_->nextFrame(kFrame);
+    const auto frame = line_->nextFrame(kControllerFrame);
     ASSERT_TRUE(frame);
     EXPECT_EQ(checkByteValid(*frame), k % 4 != 0) << k;
   }

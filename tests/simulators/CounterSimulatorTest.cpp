@@ -14,7 +14,7 @@ using simulators::CounterOptions;
 using simulators::CounterSimulator;
 using simulators::RegisterWrite;
 
-constexpr std::size_t kFrame = 9;
+constexpr std::size_t kCounterFrame = 9;
 
 bool isStatus(const Frame& frame) { return frame[1] == 0xC1; }
 bool isSample(const Frame& frame) { return frame[1] == 0xD3; }
@@ -49,7 +49,7 @@ class CounterSimulatorTest : public ::testing::Test {
   std::vector<Frame> readSamples(std::size_t count) const {
     std::vector<Frame> frames;
     while (frames.size() < count) {
-      auto frame = line_->nextFrameWhere(kFrame, isSample);
+      auto frame = line_->nextFrameWhere(kCounterFrame, isSample);
       if (!frame) break;
       frames.push_back(*frame);
     }
@@ -78,7 +78,7 @@ TEST_F(CounterSimulatorTest, RegistersItselfAndSendsStatusFramesOfTheRightForm) 
   EXPECT_EQ(entries[0].devicePath, counter_->devicePath());
 
   for (int i = 0; i < 5; ++i) {
-    const auto frame = line_->nextFrame(kFrame);
+    const auto frame = line_->nextFrame(kCounterFrame);
     ASSERT_TRUE(frame);
     ASSERT_TRUE(isStatus(*frame));
     const unsigned power = (*frame)[2] * 256U + (*frame)[3];
@@ -121,12 +121,12 @@ TEST_F(CounterSimulatorTest, RegisterWritesStartAndStopSamplingAtTenPerSecond) {
   const std::size_t sent = counter_->samples().size();
   std::vector<Frame> late;
   while (received.size() + late.size() < sent) {
-    const auto frame = line_->nextFrameWhere(kFrame, isSample);
+    const auto frame = line_->nextFrameWhere(kCounterFrame, isSample);
     ASSERT_TRUE(frame);
     late.push_back(*frame);
   }
   for (int status = 0; status < 3;) {
-    const auto frame = line_->nextFrame(kFrame);
+    const auto frame = line_->nextFrame(kCounterFrame);
     ASSERT_TRUE(frame);
     if (isStatus(*frame)) ++status;
     if (isSample(*frame)) late.push_back(*frame);
@@ -243,10 +243,11 @@ TEST_F(CounterSimulatorTest, ExternalClockShowsInByteFiveOfTheStatusFrames) {
     for (const bool present : {false, true}) {
       change(*counter_, present);
       const std::uint8_t wanted = present ? 1 : 0;
-      ASSERT_TRUE(line_->nextFrameWhere(
-          kFrame, [&](const Frame& frame) { return isStatus(frame) && frame[5] == wanted; }));
+      ASSERT_TRUE(line_->nextFrameWhere(kCounterFrame, [&](const Frame& frame) {
+        return isStatus(frame) && frame[5] == wanted;
+      }));
       for (int i = 0; i < 3; ++i) {  // and every one after it
-        const auto frame = line_->nextFrameWhere(kFrame, isStatus);
+        const auto frame = line_->nextFrameWhere(kCounterFrame, isStatus);
         ASSERT_TRUE(frame);
         EXPECT_EQ((*frame)[5], wanted);
       }
@@ -258,14 +259,14 @@ TEST_F(CounterSimulatorTest, StatusOffStopsStatusFramesWhileSamplingGoesOn) {
   start(options(50.0));
   counter_->setStatusFrames(false);
   startSampling(0x17);
-  ASSERT_TRUE(line_->nextFrameWhere(kFrame, isSample));
+  ASSERT_TRUE(line_->nextFrameWhere(kCounterFrame, isSample));
   for (int i = 0; i < 15; ++i) {  // 1.5 s: seven status frames would have come
-    const auto frame = line_->nextFrame(kFrame);
+    const auto frame = line_->nextFrame(kCounterFrame);
     ASSERT_TRUE(frame);
     EXPECT_TRUE(isSample(*frame));
   }
   EXPECT_TRUE(counter_->command("status on"));
-  EXPECT_TRUE(line_->nextFrameWhere(kFrame, isStatus));
+  EXPECT_TRUE(line_->nextFrameWhere(kCounterFrame, isStatus));
 }
 
 struct ComparisonCase {

@@ -193,6 +193,8 @@ class InstrumentSimulator {
 
 // Splits a command line into words separated by blanks.
 std::vector<std::string> splitWords(const std::string& line);
+// An option's value when it is positive, otherwise the fallback.
+inline double positiveOr(double value, double fallback) { return value > 0.0 ? value : fallback; }
 // Parses a whole non-negative decimal number; false when the text is not one.
 bool parseUnsigned(const std::string& text, unsigned long long& value);
 // Parses a finite decimal number; false when the text is not one.

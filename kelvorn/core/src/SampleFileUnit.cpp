@@ -23,6 +23,14 @@ namespace {
 
 constexpr std::size_t kChunkSize = 1 << 20;
 constexpr std::size_t kReadBufferSize = 4 << 20;
+
+// A file of known size needs no more buffer than its bytes and one line that is too long;
+// anything else (size 0: not known) gets the whole buffer.
+std::size_t ReadBufferSize(std::uint64_t fileSize) {
+  if (fileSize == 0) return kReadBufferSize;
+  return static_cast<std::size_t>(
+      std::min<std::uint64_t>(kReadBufferSize, fileSize + kMaxLineLength + 2));
+}
 constexpr std::size_t kSampleBlockSize = 4096;
 
 std::string_view TrimBlanks(std::string_view text) {
@@ -231,11 +239,12 @@ TSampleFileResult ReadStream(int fd, const std::string& name, std::uint64_t tota
   try {
     TSampleParser parser(header, onSamples, result);
     parser.SetName(name);
-    std::unique_ptr<char[]> buffer(new char[kReadBufferSize]);
+    const std::size_t bufferSize = ReadBufferSize(total);
+    std::unique_ptr<char[]> buffer(new char[bufferSize]);
     std::size_t filled = 0;
     std::uint64_t done = 0;
     for (;;) {
-      const long count = ReadSome(fd, buffer.get() + filled, kReadBufferSize - filled);
+      const long count = ReadSome(fd, buffer.get() + filled, bufferSize - filled);
       if (count < 0) return ReadFailure(name, ErrorText(errno));
       done += static_cast<std::uint64_t>(count);
       filled += static_cast<std::size_t>(count);
@@ -246,8 +255,8 @@ TSampleFileResult ReadStream(int fd, const std::string& name, std::uint64_t tota
       std::memmove(buffer.get(), buffer.get() + used, filled - used);
       filled -= used;
       // The rest of the buffer holds less than one line; a line that fills the whole buffer is
-      // far beyond the longest line.
-      if (filled == kReadBufferSize) {
+      // beyond the longest line (the buffer holds at least that and two more bytes).
+      if (filled == bufferSize) {
         return ReadFailure(
             name, "A line is longer than " + std::to_string(kMaxLineLength) + " characters.");
       }
@@ -286,12 +295,13 @@ std::uint64_t CountByte(const char* data, std::uint64_t size, char c) {
 
 // Lines of an open file from its line ends (LF, or CR where there is no LF at all); nullopt
 // when it cannot be read.
-std::optional<std::int64_t> CountLines(int fd) {
+std::optional<std::int64_t> CountLines(int fd, std::uint64_t fileSize) {
   std::uint64_t lf = 0;
   std::uint64_t cr = 0;
-  std::unique_ptr<char[]> buffer(new char[kReadBufferSize]);
+  const std::size_t bufferSize = ReadBufferSize(fileSize);
+  std::unique_ptr<char[]> buffer(new char[bufferSize]);
   for (;;) {
-    const long count = ReadSome(fd, buffer.get(), kReadBufferSize);
+    const long count = ReadSome(fd, buffer.get(), bufferSize);
     if (count < 0) return std::nullopt;
     if (count == 0) break;
     const auto size = static_cast<std::uint64_t>(count);
@@ -358,7 +368,7 @@ std::int64_t CountSampleFileLines(const std::filesystem::path& path) {
   std::string error;
   std::uint64_t size = 0;
   if (!OpenRegularFile(path, file, error, size) || size == 0) return 0;
-  return CountLines(file.Fd).value_or(0);
+  return CountLines(file.Fd, size).value_or(0);
 }
 
 TSampleFileResult ReadSampleFile(const std::filesystem::path& path, TSampleFileData& data,

@@ -148,6 +148,9 @@ TEST_F(Fixture, ReaderEndsWhileTheDeviceKeepsSending) {
   CounterProgram program(system);
   ASSERT_TRUE(program.ConnectTo("ZR-4400"));
   std::atomic<bool> sending{true};
+  // Stopping the reader may empty the queue, and the next burst would then fill a line nobody
+  // reads.
+  pty.dropWhatDoesNotFit();
   std::thread device([&] {
     std::string burst = kStatusBytes;
     for (int i = 0; i < 100; ++i) burst += SampleFrame(1000);

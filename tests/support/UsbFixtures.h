@@ -91,6 +91,13 @@ class Pty {
     }
   }
 
+  // From now on a send hands over what fits and drops the rest, as a device does when its line
+  // is full: a sender on a line nobody reads any more never waits for ever.
+  void dropWhatDoesNotFit() const {
+    const int flags = ::fcntl(master_, F_GETFL);
+    if (flags >= 0) ::fcntl(master_, F_SETFL, flags | O_NONBLOCK);
+  }
+
   // Whether the line has room for more bytes now (a line nobody reads fills up, and a write
   // then waits).
   bool writable() const {

@@ -23,6 +23,7 @@ namespace {
 
 constexpr std::size_t kChunkSize = 1 << 20;
 constexpr std::size_t kReadBufferSize = 4 << 20;
+constexpr std::size_t kSampleBlockSize = 4096;
 
 // A file of known size needs no more buffer than its bytes and one line that is too long;
 // anything else (size 0: not known) gets the whole buffer.
@@ -31,7 +32,6 @@ std::size_t ReadBufferSize(std::uint64_t fileSize) {
   return static_cast<std::size_t>(
       std::min<std::uint64_t>(kReadBufferSize, fileSize + kMaxLineLength + 2));
 }
-constexpr std::size_t kSampleBlockSize = 4096;
 
 std::string_view TrimBlanks(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);

@@ -6,7 +6,8 @@
 //   BM_CounterLineNoise/<byte loss, per 10 000>/<bit flips, per 10 000>
 //
 // Counters: samples_lost (sent, never received), false_samples (received, never sent), crc_errors,
-// statuses_received, clock_changes (times the clock state the program was told changed; the
+// statuses_received, statuses_misread (received with another power or clock than was sent),
+// clock_changes (times the clock state the program was told changed; the
 // counter's clock never did). The samples sit within a few hertz of each other, so a false
 // sample is told by its value only when it is far off, as one that passed the CRC by chance is.
 #include <benchmark/benchmark.h>
@@ -92,17 +93,15 @@ const std::vector<std::uint8_t>& CleanStream() {
 
 void BM_CounterLineNoise(benchmark::State& state) {
   const std::vector<std::uint8_t>& clean = CleanStream();
-  const test_support::SentCounterFrames sent = test_support::ParseCleanCounterStream(clean);
   test_support::LineNoiseSettings noise;
   noise.byteLoss = static_cast<double>(state.range(0)) / 10000.0;
   noise.byteFlip = static_cast<double>(state.range(1)) / 10000.0;
   noise.seed = static_cast<std::uint64_t>(state.range(0) * 100 + state.range(1) + 1);
   for (auto _ : state) {
-    std::size_t damagedFrames = 0;
-    const std::vector<std::uint8_t> damaged =
-        test_support::AddLineNoise(clean, noise, 9, &damagedFrames);
+    const test_support::NoisyLine line = test_support::AddLineNoise(clean, noise);
+    const std::size_t damagedFrames = line.damagedFrames;
     const auto checked =
-        test_support::DecodeNoisyCounterStream(damaged, sent, test_support::kCheckedRules);
+        test_support::DecodeNoisyCounterStream(clean, line, test_support::kCheckedRules);
     state.counters["samples_sent"] = static_cast<double>(checked.samplesSent);
     state.counters["frames_damaged"] = static_cast<double>(damagedFrames);
     state.counters["samples_lost"] = static_cast<double>(checked.samplesLost);
@@ -112,6 +111,7 @@ void BM_CounterLineNoise(benchmark::State& state) {
     state.counters["crc_errors"] = static_cast<double>(checked.crcErrors);
     state.counters["statuses_sent"] = static_cast<double>(checked.statusesSent);
     state.counters["statuses_received"] = static_cast<double>(checked.statusesReceived);
+    state.counters["statuses_misread"] = static_cast<double>(checked.statusesMisread);
     state.counters["clock_changes"] = static_cast<double>(checked.clockChanges);
   }
 }
@@ -122,6 +122,7 @@ BENCHMARK(BM_CounterLineNoise)
     ->Args({0, 10})
     ->Args({0, 100})
     ->Args({0, 200})
+    ->Args({0, 500})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 

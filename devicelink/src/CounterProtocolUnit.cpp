@@ -63,8 +63,9 @@ void TReadZRFrame::ReadStatus() {
 }
 
 Cardinal TReadZRFrame::AgreedClockState(Cardinal reported) {
-  if (!agreedClock_ || reported == lastReportedClock_) agreedClock_ = reported;
-  lastReportedClock_ = reported;
+  reportedInARow_ = reported == reportedClock_ ? reportedInARow_ + 1 : 1;
+  reportedClock_ = reported;
+  if (!agreedClock_ || reportedInARow_ >= kClockAgreementFrames) agreedClock_ = reported;
   return *agreedClock_;
 }
 

@@ -53,24 +53,29 @@ const char* kSample80MHz = "AA D3 01 04 C4 B4 00 0A 0D";
 }  // namespace
 
 TEST(CounterProtocol, StatusFrameDeliversPowerClockAndWatchdog) {
+  static_assert(kClockAgreementFrames == 3);
   CounterWindow window(test_support::kCheckedRules);
   window.Feed(Hex("AA C1 0F A0 00 01 00 00 00"));
   window.Feed(Hex("AA C1 00 01 00 02 00 00 00"));
   window.Feed(Hex("AA C1 00 02 00 02 00 00 00"));
-  ASSERT_EQ(window.statuses.size(), 3u);
+  window.Feed(Hex("AA C1 00 03 00 02 00 00 00"));
+  ASSERT_EQ(window.statuses.size(), 4u);
   EXPECT_EQ(window.statuses[0], std::make_pair(Cardinal{4000}, Cardinal{1}));
   EXPECT_EQ(window.statuses[1], std::make_pair(Cardinal{1}, Cardinal{1}));  // not yet agreed
-  EXPECT_EQ(window.statuses[2], std::make_pair(Cardinal{2}, Cardinal{2}));
-  EXPECT_EQ(window.WatchDog.load(), 3);
+  EXPECT_EQ(window.statuses[2], std::make_pair(Cardinal{2}, Cardinal{1}));
+  EXPECT_EQ(window.statuses[3], std::make_pair(Cardinal{3}, Cardinal{2}));
+  EXPECT_EQ(window.WatchDog.load(), 4);
 }
 
 Bytes StatusFrame(std::uint8_t power, std::uint8_t clock) {
   return {0xAA, kStatusFrame, 0, power, 0, clock, 0, 0, 0};
 }
 
-// One damaged status frame must not end a measurement with a clock error: the clock state
-// changes only when two status frames in a row agree; the power follows every frame.
-TEST(CounterProtocol, ClockStateChangesOnlyWhenTwoStatusFramesAgree) {
+// Damaged status frames must not end a measurement with a clock error: the clock state changes
+// only when three status frames in a row report the same clock byte; the power follows every
+// frame.
+TEST(CounterProtocol, ClockStateChangesOnlyWhenConsecutiveStatusFramesAgree) {
+  static_assert(kClockAgreementFrames == 3);
   struct Case {
     const char* name;
     std::vector<std::uint8_t> reported;
@@ -79,9 +84,11 @@ TEST(CounterProtocol, ClockStateChangesOnlyWhenTwoStatusFramesAgree) {
       {"steady", {1, 1, 1}, {1, 1, 1}},
       {"one stray frame", {1, 0, 1, 1}, {1, 1, 1, 1}},
       {"stray frames in turn", {1, 0, 1, 0, 1}, {1, 1, 1, 1, 1}},
-      {"real loss", {1, 0, 0, 0}, {1, 1, 0, 0}},
-      {"clock comes", {0, 1, 1}, {0, 0, 1}},
-      {"two strays in a row are a change", {1, 0, 0, 1, 1}, {1, 1, 0, 0, 1}},
+      {"two strays in a row", {1, 0, 0, 1, 1}, {1, 1, 1, 1, 1}},
+      {"strays that differ do not add up", {1, 0, 2, 2, 0, 0, 1}, {1, 1, 1, 1, 1, 1, 1}},
+      {"real loss", {1, 0, 0, 0, 0}, {1, 1, 1, 0, 0}},
+      {"clock comes", {0, 1, 1, 1}, {0, 0, 0, 1}},
+      {"and goes again", {1, 0, 0, 0, 1, 1, 1}, {1, 1, 1, 0, 0, 0, 1}},
   };
   for (const auto& c : cases) {
     for (const TSampleRules& rules : {test_support::kCheckedRules, test_support::kTimedRules}) {
@@ -300,9 +307,7 @@ TEST(CounterProtocol, ASampleFrameHoldingASyncByteCountsOnlyBeforeASyncByte) {
 // A noisy line: bytes lost and bits flipped at random. The CRC keeps every false sample out,
 // each damaged frame costs at most one CRC error and at most itself and the frame after it,
 // and status frames read wrong never make the clock state change (a change would stop a run
-// on the external clock). Only two status frames in a row both damaged in their clock byte
-// can change it: at a percent of flipped bytes that happens about once in 10 000 status frames
-// (see bench/LineNoiseBench.cpp), so that case is left out here.
+// on the external clock).
 TEST(CounterProtocol, UnderLineNoiseNoFalseSampleAndTheClockStateHolds) {
   std::mt19937 random(7);
   Bytes clean;
@@ -311,27 +316,25 @@ TEST(CounterProtocol, UnderLineNoiseNoFalseSampleAndTheClockStateHolds) {
                                    : GoodSampleFrame(80000000 + random() % 2000);
     clean.insert(clean.end(), frame.begin(), frame.end());
   }
-  const test_support::SentCounterFrames sent = test_support::ParseCleanCounterStream(clean);
-  ASSERT_EQ(sent.samples.size(), 20000u);
-  struct Case {
-    test_support::LineNoiseSettings noise;
-    bool clockHolds;
-  } cases[] = {{{0.001, 0, 1}, true}, {{0.01, 0, 2}, true},  {{0.02, 0, 3}, true},
-               {{0, 0.001, 4}, true}, {{0, 0.01, 5}, false}, {{0.01, 0.001, 6}, true}};
-  for (const auto& [noise, clockHolds] : cases) {
+  ASSERT_EQ(test_support::ParseCleanCounterStream(clean).samples.size(), 20000u);
+  const test_support::LineNoiseSettings cases[] = {{0.001, 0, 1},   {0.01, 0, 2}, {0.02, 0, 3},
+                                                   {0, 0.001, 4},   {0, 0.01, 5}, {0, 0.02, 6},
+                                                   {0.01, 0.001, 7}};
+  std::size_t statusesMisread = 0;
+  for (const auto& noise : cases) {
     const std::string name =
         "loss " + std::to_string(noise.byteLoss) + ", flips " + std::to_string(noise.byteFlip);
-    std::size_t damagedFrames = 0;
-    const Bytes damaged = test_support::AddLineNoise(clean, noise, 9, &damagedFrames);
+    const test_support::NoisyLine line = test_support::AddLineNoise(clean, noise);
+    const std::size_t damagedFrames = line.damagedFrames;
     ASSERT_GT(damagedFrames, 0u) << name;
     const auto outcome =
-        test_support::DecodeNoisyCounterStream(damaged, sent, test_support::kCheckedRules);
+        test_support::DecodeNoisyCounterStream(clean, line, test_support::kCheckedRules);
     EXPECT_EQ(outcome.falseSamples, 0u) << name;
-    if (clockHolds) {
-      EXPECT_EQ(outcome.clockChanges, 0u) << name;
-    }
+    EXPECT_EQ(outcome.clockChanges, 0u) << name;
+    statusesMisread += outcome.statusesMisread;
     EXPECT_GT(outcome.statusesReceived, 0u) << name;
     EXPECT_LE(outcome.crcErrors, damagedFrames) << name;
     EXPECT_LE(outcome.samplesLost, 2 * damagedFrames) << name;
   }
+  EXPECT_GT(statusesMisread, 0u);  // the noise did reach the status frames
 }

@@ -14,8 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "CounterStatusFrames.h"
 #include "FakeCounterView.h"
-#include "FakeDevice.h"
 #include "KelvornEnabledState.h"
 #include "ManualPoster.h"
 #include "TempDir.h"
@@ -125,8 +125,7 @@ class KelvornLogicTest : public ::testing::Test {
     return false;
   }
   void StatusFrames(bool externalClock) {
-    device->Feed(CounterSimulator::statusFrame(2000, externalClock));
-    device->Feed(CounterSimulator::statusFrame(2000, externalClock));
+    test_support::FeedClockChange(*device, 2000, externalClock);
   }
   void Samples(int count) {
     for (int i = 0; i < count; ++i) device->Feed(CounterSimulator::sampleFrame(1, 80000000));

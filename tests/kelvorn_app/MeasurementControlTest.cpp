@@ -74,10 +74,8 @@ class MeasurementControlTest : public ::testing::Test {
   void Status(std::uint16_t power, bool externalClock) {
     fixture.device->Feed(CounterSimulator::statusFrame(power, externalClock));
   }
-  // The reader takes a change of the external clock once two status frames agree on it.
   void ClockChange(std::uint16_t power, bool externalClock) {
-    Status(power, externalClock);
-    Status(power, externalClock);
+    test_support::FeedClockChange(*fixture.device, power, externalClock);
   }
   void Feed(int count, std::uint32_t value = 80000000) {
     for (int i = 0; i < count; ++i) {
@@ -134,10 +132,8 @@ TEST_F(MeasurementControlTest, StateTableAndFramesThroughAWholeRun) {
   ASSERT_TRUE(WaitUntil([&] { return Recorded() == 10; }));
   Logic().RefreshDataTimerTimer();
   EXPECT_EQ(Status(), "Received: 10/30");
-  // The clock disappears (a change counts when two status frames agree), but "Internal" is
-  // chosen: no error.
-  Status(2000, false);
-  Status(2000, false);
+  // The clock disappears, but "Internal" is chosen: no error.
+  ClockChange(2000, false);
   Feed(20);
   ASSERT_TRUE(WaitUntil([&] { return Status() == "Measurement has been completed"; }));
   EXPECT_EQ(Recorded(), 30u);
@@ -256,8 +252,7 @@ TEST_P(ClockErrorTest, AChangeOfTheExternalClockStopsTheMeasurement) {
   Form().ClockRadioGroup->Item(1)->click();
   ASSERT_EQ(Form().ClockRadioGroup->ItemIndex(), 1);
   if (!GetParam().availableAtStart) {
-    Status(2000, false);
-    Status(2000, false);
+    ClockChange(2000, false);
     ASSERT_TRUE(WaitUntil([&] { return !Form().ClockRadioGroup->isEnabled(); }));
   }
   Form().MeasurementTimeRealSpinEdit->setValue(100);
@@ -271,16 +266,17 @@ TEST_P(ClockErrorTest, AChangeOfTheExternalClockStopsTheMeasurement) {
   ASSERT_TRUE(WaitUntil([&] { return Recorded() == 6; }));
   EXPECT_TRUE(fixture.dialogs.messages().empty());
 
-  // A single status frame that says otherwise (a damaged one) is no change.
-  Status(2000, !GetParam().availableAtStart);
+  // Status frames that say otherwise, but fewer in a row than it takes, are no change.
+  for (int i = 1; i < devicelink::kClockAgreementFrames; ++i) {
+    Status(2000, !GetParam().availableAtStart);
+  }
   Status(2000, GetParam().availableAtStart);
   Feed(1);
   ASSERT_TRUE(WaitUntil([&] { return Recorded() == 7; }));
   EXPECT_TRUE(fixture.dialogs.messages().empty());
 
-  // Two in a row are.
-  Status(2000, !GetParam().availableAtStart);
-  Status(2000, !GetParam().availableAtStart);
+  // Enough in a row are.
+  ClockChange(2000, !GetParam().availableAtStart);
   ASSERT_TRUE(WaitUntil([&] { return !fixture.dialogs.messages().empty(); }));
   EXPECT_EQ(fixture.dialogs.messages()[0].text, "External clock error");
   EXPECT_EQ(fixture.dialogs.messages()[0].caption, "Clock error");

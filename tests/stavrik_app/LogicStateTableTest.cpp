@@ -13,8 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include "CounterStatusFrames.h"
 #include "FakeCounterView.h"
-#include "FakeDevice.h"
 #include "ManualPoster.h"
 #include "TempDir.h"
 #include "simulators/CounterSimulator.h"
@@ -146,9 +146,7 @@ TEST_F(StavrikLogicTest, StateTableFromStartToALostConnection) {
   logic->CellClick(1, 0);
   EXPECT_EQ(Now(), kConnectedOffDiagonal);
 
-  // A change of the clock counts once two status frames agree on it.
-  device->Feed(CounterSimulator::statusFrame(4095, true));
-  device->Feed(CounterSimulator::statusFrame(4095, true));
+  test_support::FeedClockChange(*device, 4095, true);
   ASSERT_TRUE(RunPostedUntil([&] { return view.Enabled(TControl::ClockGroup); }));
   EXPECT_EQ(Now(), kConnectedWithClock);
 

@@ -181,9 +181,7 @@ TEST_F(StavrikMainFormTest, StateTableThroughConnectStartStopAndDisconnect) {
 
 TEST_F(StavrikMainFormTest, ExternalClockReportEnablesTheClockAndRangeLFIsSent) {
   ConnectOnCell();
-  // A change of the clock counts once two status frames agree on it.
-  fixture.device->Feed(StatusFrame(4095, true));
-  fixture.device->Feed(StatusFrame(4095, true));
+  test_support::FeedClockChange(*fixture.device, 4095, true);
   ASSERT_TRUE(WaitUntil([&] { return Form().ClockRadioGroup->isEnabled(); }));
   EXPECT_EQ(EnabledNow(Form()), kConnectedWithClock);
   EXPECT_EQ(Form().SignalLevelALProgressBar->position(), 5736);
@@ -272,15 +270,13 @@ TEST_F(StavrikMainFormTest, TransferErrorCountsAsLostConnection) {
 
 TEST_F(StavrikMainFormTest, ExternalClockLostDuringRunStopsItWithItsBlocks) {
   ConnectOnCell(1, 0);
-  fixture.device->Feed(StatusFrame(2000, true));
-  fixture.device->Feed(StatusFrame(2000, true));
+  test_support::FeedClockChange(*fixture.device, 2000, true);
   ASSERT_TRUE(WaitUntil([&] { return Form().ClockRadioGroup->isEnabled(); }));
   Form().ClockRadioGroup->SetItemIndex(1);
   Form().MeasurementTimeRealSpinEdit->setValue(60);
   Form().StartButton->click();
   FeedSamples(100, 4000);
-  fixture.device->Feed(StatusFrame(2000, false));
-  fixture.device->Feed(StatusFrame(2000, false));
+  test_support::FeedClockChange(*fixture.device, 2000, false);
   ASSERT_TRUE(WaitUntil([&] { return !Logic().IsMeasurement(); }));
   EXPECT_EQ(Form().ClockRadioGroup->ItemIndex(), 0);
   ASSERT_EQ(fixture.dialogs.messages().size(), 1u);

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <vector>
 
+#include "CounterStatusFrames.h"
 #include "FakeDevice.h"
 #include "WaitUntil.h"
 #include "devicelink/CounterRegisterUnit.h"

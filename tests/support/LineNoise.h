@@ -44,19 +44,22 @@ inline SentCounterFrames ParseCleanCounterStream(const std::vector<std::uint8_t>
   return sent;
 }
 
-// The stream as it arrives; `damagedFrames` (when given) counts the frames of `frameLength`
-// bytes that lost or had a byte changed.
-inline std::vector<std::uint8_t> AddLineNoise(const std::vector<std::uint8_t>& clean,
-                                              const LineNoiseSettings& noise,
-                                              std::size_t frameLength = 9,
-                                              std::size_t* damagedFrames = nullptr) {
+// A clean stream as it arrives over a noisy line.
+struct NoisyLine {
+  std::vector<std::uint8_t> bytes;
+  std::vector<std::size_t> origin;  // for each byte received, its place in the clean stream
+  std::size_t damagedFrames = 0;    // frames of the clean stream that lost or changed a byte
+};
+
+inline NoisyLine AddLineNoise(const std::vector<std::uint8_t>& clean,
+                              const LineNoiseSettings& noise, std::size_t frameLength = 9) {
   std::mt19937_64 random(noise.seed);
   std::uniform_real_distribution<double> chance(0.0, 1.0);
   std::uniform_int_distribution<int> bit(0, 7);
-  std::vector<std::uint8_t> damaged;
-  damaged.reserve(clean.size());
+  NoisyLine line;
+  line.bytes.reserve(clean.size());
+  line.origin.reserve(clean.size());
   std::size_t lastDamagedFrame = SIZE_MAX;
-  std::size_t count = 0;
   for (std::size_t i = 0; i < clean.size(); ++i) {
     std::uint8_t byte = clean[i];
     const bool lost = chance(random) < noise.byteLoss;
@@ -64,12 +67,14 @@ inline std::vector<std::uint8_t> AddLineNoise(const std::vector<std::uint8_t>& c
     if (flipped) byte = static_cast<std::uint8_t>(byte ^ (1 << bit(random)));
     if ((lost || flipped) && i / frameLength != lastDamagedFrame) {
       lastDamagedFrame = i / frameLength;
-      ++count;
+      ++line.damagedFrames;
     }
-    if (!lost) damaged.push_back(byte);
+    if (!lost) {
+      line.bytes.push_back(byte);
+      line.origin.push_back(i);
+    }
   }
-  if (damagedFrames != nullptr) *damagedFrames = count;
-  return damaged;
+  return line;
 }
 
 // What the program made of a damaged stream, against what was sent.
@@ -81,7 +86,8 @@ struct LineNoiseOutcome {
   std::size_t crcErrors = 0;     // counted by the program
   std::size_t statusesSent = 0;
   std::size_t statusesReceived = 0;
-  std::size_t clockChanges = 0;  // the clock state the program was told changed
+  std::size_t statusesMisread = 0;  // received with another power or clock than was sent
+  std::size_t clockChanges = 0;     // the clock state the program was told changed
 };
 
 // Received items that are not, in order, items of `sent`: a sent item may be missing, none may
@@ -104,18 +110,21 @@ std::pair<std::size_t, std::size_t> MatchInOrder(const std::vector<T>& received,
   return {matched, madeUp};
 }
 
-// Feeds `stream` in chunks of `chunk` bytes (one poll's worth) through the cutter and the
-// decoder of a counter program with `rules`, as the reader thread does.
-inline LineNoiseOutcome DecodeNoisyCounterStream(const std::vector<std::uint8_t>& stream,
-                                                 const SentCounterFrames& sent,
+// Feeds the noisy line in chunks of `chunk` bytes (one poll's worth) through the cutter and the
+// decoder of a counter program with `rules`, as the reader thread does, and holds what the
+// program received against the clean stream of whole 9-byte frames that the counter sent.
+inline LineNoiseOutcome DecodeNoisyCounterStream(const std::vector<std::uint8_t>& clean,
+                                                 const NoisyLine& line,
                                                  const devicelink::TSampleRules& rules,
                                                  std::size_t chunk = 35) {
   using devicelink::Cardinal;
+  const SentCounterFrames sent = ParseCleanCounterStream(clean);
   devicelink::TDataQueue queue{devicelink::kDataQueueCapacity};
   std::atomic<std::int32_t> watchDog{0};
   ManualPoster poster;
   std::vector<Cardinal> samples;
   std::vector<std::pair<Cardinal, Cardinal>> statuses;
+  std::size_t statusesMisread = 0;
   std::size_t crcErrors = 0;
   devicelink::TCounterLink link{queue,
                                 watchDog,
@@ -130,15 +139,34 @@ inline LineNoiseOutcome DecodeNoisyCounterStream(const std::vector<std::uint8_t>
                                 [&] { ++crcErrors; },
                                 rules};
   devicelink::TReadZRFrame decoder(link);
+  // A status frame is read right when it holds the power and clock bytes of the status frame
+  // whose sync byte it was cut at.
+  auto readRight = [&](std::size_t at) {
+    const std::size_t from = line.origin[at];
+    if (from % 9 != 0 || clean[from + 1] != devicelink::kStatusFrame) return false;
+    for (const std::size_t k : {2, 3, 5}) {
+      if (at + k >= line.bytes.size() || line.bytes[at + k] != clean[from + k]) return false;
+    }
+    return true;
+  };
   std::vector<std::uint8_t> buffer(devicelink::TFrameReaderThread::kBufferSize);
   std::uint32_t kept = 0;
-  for (std::size_t p = 0; p < stream.size(); p += chunk) {
-    const std::size_t n = std::min(chunk, stream.size() - p);
-    std::copy_n(stream.begin() + static_cast<std::ptrdiff_t>(p), n, buffer.begin() + kept);
-    kept = devicelink::DecodeBuffer(buffer.data(), kept + static_cast<std::uint32_t>(n), 0xAA,
-                                    [&](const std::uint8_t* frame, int size, int& consumed) {
-                                      return decoder.Decode(frame, size, consumed);
-                                    });
+  for (std::size_t p = 0; p < line.bytes.size(); p += chunk) {
+    const std::size_t n = std::min(chunk, line.bytes.size() - p);
+    std::copy_n(line.bytes.begin() + static_cast<std::ptrdiff_t>(p), n, buffer.begin() + kept);
+    const std::size_t bufferStart = p - kept;  // where the buffer's first byte is on the line
+    kept = devicelink::DecodeBuffer(
+        buffer.data(), kept + static_cast<std::uint32_t>(n), 0xAA,
+        [&](const std::uint8_t* frame, int size, int& consumed) {
+          const std::size_t before = statuses.size();
+          const bool done = decoder.Decode(frame, size, consumed);
+          poster.runPending();
+          if (statuses.size() > before) {
+            statusesMisread +=
+                !readRight(bufferStart + static_cast<std::size_t>(frame - buffer.data()));
+          }
+          return done;
+        });
     poster.runPending();
   }
 
@@ -151,6 +179,7 @@ inline LineNoiseOutcome DecodeNoisyCounterStream(const std::vector<std::uint8_t>
   outcome.crcErrors = crcErrors;
   outcome.statusesSent = sent.statuses.size();
   outcome.statusesReceived = statuses.size();
+  outcome.statusesMisread = statusesMisread;
   for (std::size_t i = 1; i < statuses.size(); ++i) {
     outcome.clockChanges += statuses[i].second != statuses[i - 1].second;
   }

@@ -20,6 +20,11 @@ inline constexpr int kCounterFrameLength = counter_protocol::kFrameLength;
 // Room for more than ten minutes of samples at the counter's fastest rate (10 per second), so a
 // busy window never makes the reader stop reading the line.
 inline constexpr std::size_t kDataQueueCapacity = 8192;
+// Status frames carry no check: a change of the external-clock state counts only when this many
+// consecutive status frames report the same clock byte. At the counter's five status frames a
+// second a real change is taken 0.4 s after its first report; two frames in a row misread alike
+// still happened a few times in 100 000 at 2 % flipped bytes, three have not been seen.
+inline constexpr int kClockAgreementFrames = 3;
 
 using TDataQueue = platform::BoundedQueue<Cardinal>;
 
@@ -69,8 +74,8 @@ class TReadZRFrame {
   void ReadStatus();
   bool ReadSample();  // false when the frame failed its CRC check
   bool Push(Cardinal sample);
-  // Status frames carry no check: a change of the external-clock state counts only when two
-  // consecutive status frames report it. The first status frame sets the state.
+  // The clock byte as last agreed by kClockAgreementFrames consecutive status frames; the first
+  // status frame sets the state.
   Cardinal AgreedClockState(Cardinal reported);
 
   TCounterLink& link_;
@@ -78,7 +83,8 @@ class TReadZRFrame {
   const std::uint8_t* FFrame = nullptr;
   bool FMisCut = false;  // the frame being decoded looks cut from the wrong place
   std::optional<Cardinal> agreedClock_;
-  Cardinal lastReportedClock_ = 0;
+  Cardinal reportedClock_ = 0;  // the clock byte of the latest status frames
+  int reportedInARow_ = 0;      // how many consecutive status frames reported it
 };
 
 // The reader thread of the counter programs.

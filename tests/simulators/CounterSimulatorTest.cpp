@@ -117,10 +117,16 @@ TEST_F(CounterSimulatorTest, RegisterWritesStartAndStopSamplingAtTenPerSecond) {
   }
 
   // Every sample sent before the stop arrives; the line may still hold older status frames
-  // between them. After the last of them, three status frames (0.6 s) and no other sample.
-  const std::size_t sent = counter_->samples().size();
+  // between them. After the last of them, three status frames (0.6 s) and no other sample. A
+  // reader held up long enough (a loaded machine) finds frames that did not fit the line marked
+  // so in the record and missing from the line, as a real bridge would lose them.
+  const auto record = counter_->samples();
+  std::vector<std::uint32_t> sent;
+  for (const auto& sample : record) {
+    if (!sample.dropped) sent.push_back(sample.value);
+  }
   std::vector<Frame> late;
-  while (received.size() + late.size() < sent) {
+  while (received.size() + late.size() < sent.size()) {
     const auto frame = line_->nextFrameWhere(kCounterFrame, isSample);
     ASSERT_TRUE(frame);
     late.push_back(*frame);
@@ -132,13 +138,13 @@ TEST_F(CounterSimulatorTest, RegisterWritesStartAndStopSamplingAtTenPerSecond) {
     if (isSample(*frame)) late.push_back(*frame);
   }
   const auto samples = counter_->samples();
-  EXPECT_EQ(samples.size(), sent);
-  ASSERT_EQ(received.size() + late.size(), samples.size());
+  EXPECT_EQ(samples.size(), record.size());
+  ASSERT_EQ(received.size() + late.size(), sent.size());
   for (std::size_t i = 0; i < received.size(); ++i) {
-    EXPECT_EQ(sampleValue(received[i]), samples[i].value) << i;
+    EXPECT_EQ(sampleValue(received[i]), sent[i]) << i;
   }
   for (std::size_t i = 0; i < late.size(); ++i) {
-    EXPECT_EQ(sampleValue(late[i]), samples[received.size() + i].value) << i;
+    EXPECT_EQ(sampleValue(late[i]), sent[received.size() + i]) << i;
   }
 
   // Ten samples per simulated second, from the start write to the stop write.

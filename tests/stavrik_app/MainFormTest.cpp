@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModel>
+#include <QAccessible>
 #include <QTableView>
 #include <QTimer>
 #include <fstream>
@@ -429,7 +430,19 @@ TEST_F(StavrikMainFormTest, EveryControlHasAnAccessibleName) {
   EXPECT_EQ(Form().GridPanel->Cell(1, 0)->accessibleName(), "Cell column e, row d");
   Logic().Table().Item(1, 0).AddPoint(1000);
   fixture.ClickCell(1, 0);
-  EXPECT_EQ(PointText(1, 1), "1.00");
+  // The point's frequency as assistive technology reads it: the value itself, in the row of the
+  // first point, under the column that says what it is.
+  QAccessibleInterface* list = QAccessible::queryAccessibleInterface(Form().DataStringGrid);
+  ASSERT_NE(list, nullptr);
+  QAccessibleTableInterface* table = list->tableInterface();
+  ASSERT_NE(table, nullptr);
+  QAccessibleInterface* cell = table->cellAt(0, 1);
+  ASSERT_NE(cell, nullptr);
+  EXPECT_EQ(cell->text(QAccessible::Name), "1.00");
+  QAccessibleTableCellInterface* place = cell->tableCellInterface();
+  ASSERT_NE(place, nullptr);
+  EXPECT_EQ(place->rowIndex(), 0);
+  EXPECT_EQ(table->columnDescription(place->columnIndex()), "f [kHz]");
 }
 
 }  // namespace

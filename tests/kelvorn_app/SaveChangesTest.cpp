@@ -224,4 +224,41 @@ TEST_F(KelvornClearsTest, RangeIsRememberedAndRawPowerClearedAtDisconnect) {
   EXPECT_EQ(fixture.form->FreqRadioGroup->ItemIndex(), 1);
 }
 
+// The status before ("Measurement has been completed", "Disconnected") does not hold for the file
+// opened after it: the status reads "Connected" while connected and nothing when not.
+TEST_F(KelvornClearsTest, OpenClearsTheStatusOfTheRunBefore) {
+  const std::string file = fixture.dir / "opened.dat";
+  std::string text = "632.8\r\n10\r\n--DATA--\r\n";
+  for (std::size_t i = 0; i < kFileSamples; ++i) text += "80000001\r\n";
+  WriteText(file, text);
+  const auto completeARun = [&] {
+    // The shortest run: 3 s of ten samples a second.
+    fixture.form->MeasurementTimeRealSpinEdit->setValue(3);
+    fixture.form->StartButton->click();
+    for (std::size_t i = 0; i < kRunSamples; ++i) {
+      fixture.device->Feed(CounterSimulator::sampleFrame(1, 80000000));
+    }
+    return WaitUntil([&] {
+      return fixture.form->StatusLabel->text() == "Measurement has been completed";
+    });
+  };
+
+  fixture.form->ConnectButton->click();
+  ASSERT_TRUE(completeARun());
+  fixture.dialogs.answerSaveChanges(Answer::discard);
+  fixture.dialogs.answerWith(QString::fromStdString(file));
+  fixture.form->OpenAction->trigger();
+  ASSERT_EQ(fixture.Logic().Statistics().MeasurmentSeries.size(), kFileSamples);
+  EXPECT_EQ(fixture.form->StatusLabel->text(), "Connected");
+
+  ASSERT_TRUE(completeARun());
+  fixture.form->DisconnectButton->click();
+  ASSERT_EQ(fixture.form->StatusLabel->text(), "Disconnected");
+  fixture.dialogs.answerSaveChanges(Answer::discard);
+  fixture.dialogs.answerWith(QString::fromStdString(file));
+  fixture.form->OpenAction->trigger();
+  ASSERT_EQ(fixture.Logic().Statistics().MeasurmentSeries.size(), kFileSamples);
+  EXPECT_EQ(fixture.form->StatusLabel->text(), "");
+}
+
 }  // namespace

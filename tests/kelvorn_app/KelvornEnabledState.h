@@ -20,4 +20,18 @@ inline std::ostream& operator<<(std::ostream& out, const Enabled& e) {
              << " saveMergeReport=" << e.saveMergeReport;
 }
 
+// The states both tables pass through.
+namespace enabled_states {
+
+//                                  start  stop   conn   disc   clock  range  time   wave   open smr
+constexpr Enabled kNotConnected{false, false, false, false, false, true, true, true, true, false};
+constexpr Enabled kFoundNotConn{false, false, true, false, false, true, true, true, true, false};
+constexpr Enabled kIdle{true, false, false, true, false, true, true, true, true, false};
+constexpr Enabled kIdleWithClock{true, false, false, true, true, true, true, true, true, false};
+constexpr Enabled kMeasuring{false, true, false, true, false, false, false, false, false, false};
+constexpr Enabled kIdleWithResult{true, false, false, true, true, true, true, true, true, true};
+constexpr Enabled kLostWithResult{false, false, false, false, false, true, true, true, true, true};
+
+}  // namespace enabled_states
+
 }  // namespace kelvorn_app_test

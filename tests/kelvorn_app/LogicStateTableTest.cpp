@@ -80,15 +80,7 @@ class FakeKelvornView final : public test_support::FakeCounterView<kelvorn::TMai
 };
 
 using kelvorn_app_test::Enabled;
-
-//                                  start  stop   conn   disc   clock  range  time   wave   open smr
-constexpr Enabled kNotConnected{false, false, false, false, false, true, true, true, true, false};
-constexpr Enabled kFoundNotConn{false, false, true, false, false, true, true, true, true, false};
-constexpr Enabled kIdle{true, false, false, true, false, true, true, true, true, false};
-constexpr Enabled kIdleWithClock{true, false, false, true, true, true, true, true, true, false};
-constexpr Enabled kMeasuring{false, true, false, true, false, false, false, false, false, false};
-constexpr Enabled kIdleWithResult{true, false, false, true, true, true, true, true, true, true};
-constexpr Enabled kLostWithResult{false, false, false, false, false, true, true, true, true, true};
+using namespace kelvorn_app_test::enabled_states;
 
 class KelvornLogicTest : public ::testing::Test {
  protected:

@@ -28,6 +28,7 @@ using kelvorn_app_test::WaitUntil;
 using simulators::CounterSimulator;
 
 using kelvorn_app_test::Enabled;
+using namespace kelvorn_app_test::enabled_states;
 
 Enabled EnabledNow(kelvorn::TMainForm& form) {
   const bool saveMergeReport = form.SaveAction->isEnabled();
@@ -47,15 +48,6 @@ Enabled EnabledNow(kelvorn::TMainForm& form) {
           form.OpenAction->isEnabled(),
           saveMergeReport};
 }
-
-//                                  start  stop   conn   disc   clock  range  time   wave   open smr
-constexpr Enabled kNotConnected{false, false, false, false, false, true, true, true, true, false};
-constexpr Enabled kFoundNotConn{false, false, true, false, false, true, true, true, true, false};
-constexpr Enabled kIdle{true, false, false, true, false, true, true, true, true, false};
-constexpr Enabled kIdleWithClock{true, false, false, true, true, true, true, true, true, false};
-constexpr Enabled kMeasuring{false, true, false, true, false, false, false, false, false, false};
-constexpr Enabled kIdleWithResult{true, false, false, true, true, true, true, true, true, true};
-constexpr Enabled kLostWithResult{false, false, false, false, false, true, true, true, true, true};
 
 const std::vector<TRegisterWrite> kConnected{{1, 3, 0}, {2, 0, 1}};
 std::vector<TRegisterWrite> StartFrames(std::uint8_t clock, std::uint8_t range) {

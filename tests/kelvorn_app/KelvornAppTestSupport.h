@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLocale>
@@ -23,6 +25,7 @@
 #include "devicelink/CounterProtocolUnit.h"
 #include "devicelink/Phy_Global_Unit.h"
 #include "kelvorn/MainUnit.h"
+#include "kelvorn/SampleFileUnit.h"
 #include "platform/ScriptedDialogs.h"
 
 namespace kelvorn_app_test {
@@ -39,6 +42,13 @@ inline std::string ReadText(const std::filesystem::path& path) {
 inline void WriteText(const std::filesystem::path& path, const std::string& text) {
   std::ofstream out(path, std::ios::binary);
   out << text;
+}
+
+// A sample file as the program reads it; a file it cannot read fails the test.
+inline kelvorn::TSampleFileData ReadSamples(const std::filesystem::path& path) {
+  kelvorn::TSampleFileData data;
+  EXPECT_TRUE(kelvorn::ReadSampleFile(path, data).Ok()) << path;
+  return data;
 }
 
 // A main window on a fake counter, a temporary settings file and scripted dialogs.

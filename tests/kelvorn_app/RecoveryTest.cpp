@@ -27,18 +27,13 @@ namespace {
 
 using kelvorn_app_test::FormWithFakeCounter;
 using kelvorn_app_test::TempDir;
+using kelvorn_app_test::ReadSamples;
 using kelvorn_app_test::WaitUntil;
 using simulators::CounterSimulator;
 namespace fs = std::filesystem;
 
 std::vector<fs::path> RecoveryFiles(const fs::path& folder) {
   return test_support::RecoveryFiles(folder, ".dat");
-}
-
-kelvorn::TSampleFileData ReadSamples(const fs::path& path) {
-  kelvorn::TSampleFileData data;
-  EXPECT_TRUE(kelvorn::ReadSampleFile(path, data).Ok()) << path;
-  return data;
 }
 
 class RecoveryTest : public ::testing::Test {

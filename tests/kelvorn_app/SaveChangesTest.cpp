@@ -15,6 +15,7 @@
 
 #include "KelvornAppTestSupport.h"
 #include "RecoveryFiles.h"
+#include "SaveChangesReply.h"
 #include "platform/IniFile.h"
 #include "platform/RadioGroup.h"
 #include "simulators/CounterSimulator.h"
@@ -22,18 +23,18 @@
 namespace {
 
 using kelvorn_app_test::FormWithFakeCounter;
-using kelvorn_app_test::ReadText;
+using kelvorn_app_test::ReadSamples;
 using kelvorn_app_test::WaitUntil;
 using kelvorn_app_test::WriteText;
 using simulators::CounterSimulator;
 using Answer = platform::Dialogs::SaveChangesAnswer;
+using Reply = test_support::SaveChangesReply;
 
 constexpr std::size_t kRunSamples = 30;
 constexpr std::size_t kFileSamples = 5;
 
 enum class Unsaved { nothing, finished, opened, running };
 enum class Action { close, open, merge, start };
-enum class Reply { none, save, saveDialogCancelled, discard, cancel };
 
 struct SaveChangesCase {
   const char* name;
@@ -48,12 +49,10 @@ struct SaveChangesCase {
 
 inline void PrintTo(const SaveChangesCase& c, std::ostream* os) { *os << c.name; }
 
+// The samples in a sample file as the program reads it; -1: no such file.
 int SamplesInFile(const std::string& path) {
   if (!std::filesystem::exists(path)) return -1;
-  const std::string text = ReadText(path);
-  int lines = 0;
-  for (char ch : text) lines += ch == '\n';
-  return lines - 3;
+  return static_cast<int>(ReadSamples(path).Samples.size());
 }
 
 class KelvornSaveChangesTest : public ::testing::TestWithParam<SaveChangesCase> {
@@ -107,24 +106,7 @@ TEST_P(KelvornSaveChangesTest, LeavesWhatTheAnswerPromises) {
   }
   const std::size_t before = Recorded();
 
-  switch (c.reply) {
-    case Reply::none:
-      break;
-    case Reply::save:
-      fixture.dialogs.answerSaveChanges(Answer::save);
-      fixture.dialogs.answerWith(QString::fromStdString(PromptSaved()));
-      break;
-    case Reply::saveDialogCancelled:
-      fixture.dialogs.answerSaveChanges(Answer::save);
-      fixture.dialogs.answerCancel();
-      break;
-    case Reply::discard:
-      fixture.dialogs.answerSaveChanges(Answer::discard);
-      break;
-    case Reply::cancel:
-      fixture.dialogs.answerSaveChanges(Answer::cancel);
-      break;
-  }
+  test_support::ScriptSaveChangesReply(fixture.dialogs, c.reply, PromptSaved());
 
   switch (c.action) {
     case Action::close:

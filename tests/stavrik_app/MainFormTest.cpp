@@ -98,25 +98,6 @@ class StavrikMainFormTest : public ::testing::Test {
     fixture.ClickCell(column, row);
     ASSERT_TRUE(Form().StartButton->isEnabled());
   }
-  // Feeds samples and waits until the window took them all.
-  void FeedSamples(int count, std::uint32_t value) {
-    const auto before = Logic().Counter().DataQueue.totalItemsPopped();
-    for (int i = 0; i < count; ++i) {
-      fixture.device->Feed(SampleFrame(value));
-      // The queue holds 100 samples: let the window keep up.
-      if (i % 50 == 49) {
-        ASSERT_TRUE(WaitUntil([&] {
-          return Logic().Counter().DataQueue.totalItemsPopped() >=
-                 before + static_cast<unsigned>(i);
-        }));
-      }
-    }
-    ASSERT_TRUE(WaitUntil([&] {
-      return Logic().Counter().DataQueue.totalItemsPopped() >=
-             before + static_cast<unsigned>(count);
-    }));
-  }
-
   FormWithFakeCounter fixture;
 };
 
@@ -200,7 +181,7 @@ TEST_F(StavrikMainFormTest, CompleteRunAddsItsPointAndResumesSampling) {
   ConnectOnCell(1, 0);
   Form().StartButton->click();
   fixture.device->ClearWritten();
-  FeedSamples(100, 12861400);
+  fixture.FeedSamples(100, 12861400);
   EXPECT_EQ(Status(), "Measurement has been completed");
   EXPECT_EQ(Logic().Table().Item(1, 0).Data(), std::vector<double>{12861400});
   std::vector<TRegisterWrite> expected{kStop};
@@ -223,8 +204,8 @@ TEST_F(StavrikMainFormTest, StopAfterTwoAndAHalfBlocksKeepsTheCompleteBlocks) {
   ConnectOnCell(1, 0);
   Form().MeasurementTimeRealSpinEdit->setValue(60);
   Form().StartButton->click();
-  FeedSamples(100, 12860000);
-  FeedSamples(150, 12862000);
+  fixture.FeedSamples(100, 12860000);
+  fixture.FeedSamples(150, 12862000);
   EXPECT_TRUE(Logic().IsMeasurement());
   Form().StopButton->click();
   EXPECT_EQ(Status(), "Measurement has been completed");
@@ -238,7 +219,7 @@ TEST_F(StavrikMainFormTest, EmptyTakeIsNotRecorded) {
   Logic().UpdateData();
   Logic().UpdateData();
   EXPECT_EQ(Logic().Measurement().MeasurmentSeriesCount(), 0);
-  FeedSamples(1, 5000);
+  fixture.FeedSamples(1, 5000);
   EXPECT_EQ(Logic().Measurement().MeasurmentSeriesCount(), 1);
 }
 
@@ -247,7 +228,7 @@ TEST_F(StavrikMainFormTest, LostConnectionAbandonsTheRunAndKeepsTheTable) {
   ConnectOnCell(1, 0);
   Form().MeasurementTimeRealSpinEdit->setValue(60);
   Form().StartButton->click();
-  FeedSamples(150, 12861000);
+  fixture.FeedSamples(150, 12861000);
 
   Logic().ConnectionWatchDogTimerTimer();  // the first period always passes
   EXPECT_TRUE(Logic().IsMeasurement());
@@ -276,7 +257,7 @@ TEST_F(StavrikMainFormTest, ExternalClockLostDuringRunStopsItWithItsBlocks) {
   Form().ClockRadioGroup->SetItemIndex(1);
   Form().MeasurementTimeRealSpinEdit->setValue(60);
   Form().StartButton->click();
-  FeedSamples(100, 4000);
+  fixture.FeedSamples(100, 4000);
   test_support::FeedClockChange(*fixture.device, 2000, false);
   ASSERT_TRUE(WaitUntil([&] { return !Logic().IsMeasurement(); }));
   EXPECT_EQ(Form().ClockRadioGroup->ItemIndex(), 0);

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "RecoveryFiles.h"
+#include "SaveChangesReply.h"
 #include "StavrikAppTestSupport.h"
 #include "platform/IniFile.h"
 #include "platform/RadioGroup.h"
@@ -22,9 +23,7 @@
 namespace {
 
 using stavrik_app_test::FormWithFakeCounter;
-using stavrik_app_test::SampleFrame;
-using stavrik_app_test::WaitUntil;
-using Answer = platform::Dialogs::SaveChangesAnswer;
+using Reply = test_support::SaveChangesReply;
 namespace fs = std::filesystem;
 
 constexpr double kRunPoint = 12861400;
@@ -32,8 +31,6 @@ constexpr double kOtherFilePoint = 39422000;
 
 enum class Unsaved { nothing, newPoint, savedThenChanged, runWithBlocks };
 enum class Action { close, open };
-// What the user answers: the prompt's answer, and for Save whether the save dialog is confirmed.
-enum class Reply { none, save, saveDialogCancelled, discard, cancel };
 
 struct SaveChangesCase {
   const char* name;
@@ -60,11 +57,7 @@ class SaveChangesTest : public ::testing::TestWithParam<SaveChangesCase> {
 
   void StartRun(int samples) {
     fixture.form->StartButton->click();
-    const auto before = Logic().Counter().DataQueue.totalItemsPopped();
-    for (int i = 0; i < samples; ++i) fixture.device->Feed(SampleFrame(kRunPoint));
-    ASSERT_TRUE(WaitUntil([&] {
-      return Logic().Counter().DataQueue.totalItemsPopped() >= before + unsigned(samples);
-    }));
+    fixture.FeedSamples(samples, kRunPoint);
   }
 
   FormWithFakeCounter fixture;
@@ -101,24 +94,7 @@ TEST_P(SaveChangesTest, LeavesWhatTheAnswerPromises) {
       break;
   }
 
-  switch (c.reply) {
-    case Reply::none:
-      break;
-    case Reply::save:
-      fixture.dialogs.answerSaveChanges(Answer::save);
-      fixture.dialogs.answerWith(QString::fromStdString(PromptSaved()));
-      break;
-    case Reply::saveDialogCancelled:
-      fixture.dialogs.answerSaveChanges(Answer::save);
-      fixture.dialogs.answerCancel();
-      break;
-    case Reply::discard:
-      fixture.dialogs.answerSaveChanges(Answer::discard);
-      break;
-    case Reply::cancel:
-      fixture.dialogs.answerSaveChanges(Answer::cancel);
-      break;
-  }
+  test_support::ScriptSaveChangesReply(fixture.dialogs, c.reply, PromptSaved());
   const bool hadPoint = !Logic().Table().Item(1, 0).Data().empty() || Logic().IsMeasurement();
 
   if (c.action == Action::close) {
@@ -193,13 +169,6 @@ class StavrikKeepsWorkTest : public ::testing::Test {
   void SetUp() override { fixture.Create(); }
   void TearDown() override { fixture.Close(); }
   stavrik::TMainFormLogic& Logic() { return fixture.Logic(); }
-  void Feed(int samples, std::uint32_t value) {
-    const auto before = Logic().Counter().DataQueue.totalItemsPopped();
-    for (int i = 0; i < samples; ++i) fixture.device->Feed(SampleFrame(value));
-    ASSERT_TRUE(WaitUntil([&] {
-      return Logic().Counter().DataQueue.totalItemsPopped() >= before + unsigned(samples);
-    }));
-  }
   FormWithFakeCounter fixture;
 };
 
@@ -208,7 +177,7 @@ TEST_F(StavrikKeepsWorkTest, DisconnectDuringARunKeepsThePointOfItsCompleteBlock
   fixture.ClickCell(1, 0);
   fixture.form->MeasurementTimeRealSpinEdit->setValue(60);
   fixture.form->StartButton->click();
-  Feed(250, 12861400);
+  fixture.FeedSamples(250, 12861400);
   fixture.form->DisconnectButton->click();
   EXPECT_FALSE(Logic().IsMeasurement());
   EXPECT_EQ(Logic().Table().Item(1, 0).Data(), std::vector<double>{12861400});
@@ -254,7 +223,7 @@ TEST_F(StavrikKeepsWorkTest, AnImplausiblePointIsMarkedAndKept) {
   fixture.Connect();
   fixture.ClickCell(1, 0);
   fixture.form->StartButton->click();
-  Feed(100, 12861000 - 502500);  // Laser 1 one component off
+  fixture.FeedSamples(100, 12861000 - 502500);  // Laser 1 one component off
   EXPECT_EQ(Logic().Table().Item(1, 0).Data(), std::vector<double>{12861000 - 502500});
   stavrik::TCellPanel* cell = fixture.form->GridPanel->Cell(1, 0);
   EXPECT_TRUE(cell->IsImplausible());
@@ -274,7 +243,7 @@ TEST_F(StavrikKeepsWorkTest, OpenClearsTheStatusOfTheRunBefore) {
   fixture.Connect();
   fixture.ClickCell(1, 0);
   fixture.form->StartButton->click();
-  Feed(100, 12861400);
+  fixture.FeedSamples(100, 12861400);
   ASSERT_EQ(fixture.form->StatusLabel->text(), "Measurement has been completed");
   fixture.dialogs.answerWith(QString::fromStdString(fixture.dir / "saved.fdat"));
   fixture.form->SaveAction->trigger();

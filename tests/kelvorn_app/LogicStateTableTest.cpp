@@ -4,21 +4,17 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "CounterStatusFrames.h"
+#include "CounterLogicFixture.h"
 #include "FakeCounterView.h"
 #include "KelvornEnabledState.h"
-#include "ManualPoster.h"
-#include "TempDir.h"
 #include "kelvorn/MainFormLogicUnit.h"
 #include "simulators/CounterSimulator.h"
 
@@ -29,29 +25,17 @@ using kelvorn::TTimer;
 using simulators::CounterSimulator;
 
 // kelvorn's window in memory.
-class FakeKelvornView final : public test_support::FakeCounterView<kelvorn::TMainFormView> {
+class FakeKelvornView final
+    : public test_support::FakeCounterProgramView<kelvorn::TMainFormView, kelvorn::kControlCount> {
  public:
-  std::array<bool, kelvorn::kControlCount> enabled{};
-  std::array<bool, counterapp::kCounterTimerCount> timers{};
-  double measurementTime = 3;
+  FakeKelvornView() : FakeCounterProgramView(3) {}
+
   double wavelength = 632.8;
   int allanItem = 0;
   bool sameClass = false;
-  counterapp::TSaveChangesAnswer saveAnswer = counterapp::TSaveChangesAnswer::_discard;
-  int freqItemSet = -1;
   kelvorn::TResultRows rows;
   std::string timeText;
 
-  bool Enabled(TControl control) const { return enabled[static_cast<std::size_t>(control)]; }
-
-  void SetControlEnabled(TControl control, bool on) override {
-    enabled[static_cast<std::size_t>(control)] = on;
-  }
-  void SetTimerEnabled(TTimer timer, bool on) override {
-    timers[static_cast<std::size_t>(timer)] = on;
-  }
-  double MeasurementTimeValue() const override { return measurementTime; }
-  void SetMeasurementTimeValue(double seconds) override { measurementTime = seconds; }
   int AllanItemIndex() const override { return allanItem; }
   void SetAllanItemIndex(int index) override { allanItem = index; }
   double WavelengthEditValue() const override { return wavelength; }
@@ -73,28 +57,16 @@ class FakeKelvornView final : public test_support::FakeCounterView<kelvorn::TMai
                        const std::function<void(const kelvorn::TLoadProgress&)>&) override {}
   void RunReport(const kelvorn::TReportLists&, const std::vector<std::string>&,
                  const kelvorn::TMeasurementRunInfo&) override {}
-  void SetFreqItemIndex(int index) override { freqItemSet = index; }
-  counterapp::TSaveChangesAnswer AskSaveChanges(const std::string&, const std::string&) override {
-    return saveAnswer;
-  }
 };
 
 using kelvorn_app_test::Enabled;
 using namespace kelvorn_app_test::enabled_states;
 
-class KelvornLogicTest : public ::testing::Test {
+class KelvornLogicTest
+    : public test_support::CounterLogicFixture<kelvorn::TMainFormLogic,
+                                               kelvorn::TMainFormLogicOptions, FakeKelvornView> {
  protected:
-  KelvornLogicTest() {
-    kelvorn::TMainFormLogicOptions options;
-    options.phyLayerFactory = [device = device] {
-      return std::make_unique<test_support::FakeDevicePhy>(device);
-    };
-    options.settingsPath = dir / "kelvorn.ini";
-    logic = std::make_unique<kelvorn::TMainFormLogic>(view, poster, std::move(options));
-    logic->FormCreate();
-    logic->MainTabSheetShow();
-  }
-  ~KelvornLogicTest() override { logic->FormDestroy(); }
+  KelvornLogicTest() : CounterLogicFixture("kelvorn.ini") {}
 
   Enabled Now() const {
     const bool saveMergeReport = view.Enabled(TControl::SaveAction);
@@ -107,15 +79,6 @@ class KelvornLogicTest : public ::testing::Test {
             view.Enabled(TControl::OpenAction),      saveMergeReport};
   }
 
-  // Runs the reader's posted work until `done` holds (at most 10 s).
-  bool RunPostedUntil(const std::function<bool()>& done) {
-    for (int i = 0; i < 10000; ++i) {
-      poster.runPending();
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return false;
-  }
   void StatusFrames(bool externalClock) {
     test_support::FeedClockChange(*device, 2000, externalClock);
   }
@@ -124,12 +87,6 @@ class KelvornLogicTest : public ::testing::Test {
   }
   std::size_t Recorded() const { return logic->Statistics().MeasurmentSeries.size(); }
 
-  test_support::TempDir dir;
-  std::shared_ptr<test_support::FakeDevice> device =
-      std::make_shared<test_support::FakeDevice>("ZR-4400", 111111);
-  FakeKelvornView view;
-  ManualPoster poster;
-  std::unique_ptr<kelvorn::TMainFormLogic> logic;
 };
 
 TEST_F(KelvornLogicTest, StateTableFromStartToALostConnection) {

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "FakeDevice.h"
+#include "FakeController.h"
 #include "ManualPoster.h"
 #include "TempDir.h"
 #include "omberly/MainFormLogicUnit.h"
@@ -80,7 +80,7 @@ struct StateRow {
 
 TEST(OmberlyLogicTest, FollowsTheStateTable) {
   test_support::TempDir dir;
-  auto device = std::make_shared<test_support::FakeDevice>("QMTW", 222222);
+  auto device = std::make_shared<test_support::FakeControllerDevice>();
   device->names.clear();
   FakeOmberlyView view;
   ManualPoster poster;

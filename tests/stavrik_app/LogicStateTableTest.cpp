@@ -4,19 +4,14 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <chrono>
-#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "CounterStatusFrames.h"
+#include "CounterLogicFixture.h"
 #include "FakeCounterView.h"
-#include "ManualPoster.h"
-#include "TempDir.h"
 #include "simulators/CounterSimulator.h"
 #include "stavrik/MainFormLogicUnit.h"
 
@@ -27,28 +22,15 @@ using stavrik::TControl;
 using stavrik::TTimer;
 
 // stavrik's window in memory.
-class FakeStavrikView final : public test_support::FakeCounterView<stavrik::TMainFormView> {
+class FakeStavrikView final
+    : public test_support::FakeCounterProgramView<stavrik::TMainFormView, stavrik::kControlCount> {
  public:
-  std::array<bool, stavrik::kControlCount> enabled{};
-  std::array<bool, counterapp::kCounterTimerCount> timers{};
+  FakeStavrikView() : FakeCounterProgramView(10) {}
+
   bool cellsClickable = false;
-  double measurementTime = 10;
   std::vector<double> points;
-  counterapp::TSaveChangesAnswer saveAnswer = counterapp::TSaveChangesAnswer::_discard;
-  int freqItemSet = -1;
   std::string resultLine;
 
-  bool Enabled(TControl control) const { return enabled[static_cast<std::size_t>(control)]; }
-  bool Timer(TTimer timer) const { return timers[static_cast<std::size_t>(timer)]; }
-
-  void SetControlEnabled(TControl control, bool on) override {
-    enabled[static_cast<std::size_t>(control)] = on;
-  }
-  void SetTimerEnabled(TTimer timer, bool on) override {
-    timers[static_cast<std::size_t>(timer)] = on;
-  }
-  double MeasurementTimeValue() const override { return measurementTime; }
-  void SetMeasurementTimeValue(double seconds) override { measurementTime = seconds; }
   void SetCellTexts(int, int, const stavrik::TCellTexts&) override {}
   void SetCellBold(int, int, bool) override {}
   void SetPanelMarked(const stavrik::TPanelId&, bool) override {}
@@ -60,10 +42,6 @@ class FakeStavrikView final : public test_support::FakeCounterView<stavrik::TMai
   void Beep() override {}
   void RunReport(const stavrik::TTable&, const stavrik::TFreqDifference&,
                  const stavrik::TRunRecord&) override {}
-  void SetFreqItemIndex(int index) override { freqItemSet = index; }
-  counterapp::TSaveChangesAnswer AskSaveChanges(const std::string&, const std::string&) override {
-    return saveAnswer;
-  }
 };
 
 // Connect, Disconnect, Start, Stop, clock, frequency and time, cells, Open.
@@ -86,19 +64,11 @@ constexpr Enabled kConnectedWithClock{false, true, true, false, true, true, true
 constexpr Enabled kRunning{false, true, false, true, false, false, false, false};
 constexpr Enabled kLost{false, false, false, false, false, true, true, true};
 
-class StavrikLogicTest : public ::testing::Test {
+class StavrikLogicTest
+    : public test_support::CounterLogicFixture<stavrik::TMainFormLogic,
+                                               stavrik::TMainFormLogicOptions, FakeStavrikView> {
  protected:
-  StavrikLogicTest() {
-    stavrik::TMainFormLogicOptions options;
-    options.phyLayerFactory = [device = device] {
-      return std::make_unique<test_support::FakeDevicePhy>(device);
-    };
-    options.settingsPath = dir / "stavrik.ini";
-    logic = std::make_unique<stavrik::TMainFormLogic>(view, poster, std::move(options));
-    logic->FormCreate();
-    logic->MainTabSheetShow();
-  }
-  ~StavrikLogicTest() override { logic->FormDestroy(); }
+  StavrikLogicTest() : CounterLogicFixture("stavrik.ini") {}
 
   Enabled Now() const {
     const bool freqTime = view.Enabled(TControl::FreqGroup);
@@ -112,23 +82,6 @@ class StavrikLogicTest : public ::testing::Test {
             view.cellsClickable,
             view.Enabled(TControl::OpenAction)};
   }
-
-  // Runs the reader's posted work until `done` holds (at most 10 s).
-  bool RunPostedUntil(const std::function<bool()>& done) {
-    for (int i = 0; i < 10000; ++i) {
-      poster.runPending();
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return false;
-  }
-
-  test_support::TempDir dir;
-  std::shared_ptr<test_support::FakeDevice> device =
-      std::make_shared<test_support::FakeDevice>("ZR-4400", 111111);
-  FakeStavrikView view;
-  ManualPoster poster;
-  std::unique_ptr<stavrik::TMainFormLogic> logic;
 };
 
 TEST_F(StavrikLogicTest, StateTableFromStartToALostConnection) {

@@ -3,33 +3,5 @@
 // A counter in memory for tests of the counter programs' windows, and a wait that keeps the
 // event loop running.
 
-#include <cstdint>
-#include <mutex>
-#include <vector>
-
-#include "CounterStatusFrames.h"
-#include "FakeDevice.h"
+#include "FakeCounterDevice.h"
 #include "WaitUntil.h"
-#include "devicelink/CounterRegisterUnit.h"
-
-namespace test_support {
-
-// A counter behind a physical layer in memory (FakeCounterPhy): the test feeds the 9-byte frames
-// it sends and reads the register writes it received.
-struct FakeCounterDevice : FakeDevice {
-  FakeCounterDevice() : FakeDevice("ZR-4400", 111111) {}
-
-  // The register writes received so far (AA 77 register value1 value2).
-  std::vector<devicelink::TRegisterWrite> Writes() {
-    std::lock_guard lock(mutex);
-    std::vector<devicelink::TRegisterWrite> writes;
-    for (std::size_t i = 0; i + 5 <= written.size(); i += 5) {
-      writes.push_back({written[i + 2], written[i + 3], written[i + 4]});
-    }
-    return writes;
-  }
-};
-
-using FakeCounterPhy = FakeDevicePhy;
-
-}  // namespace test_support

@@ -3,11 +3,14 @@
 // The parts of a counter program's window that the shared counter control reads and writes,
 // in memory: what it was told to show, and the answers the test gives to its dialogs.
 
+#include <array>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "counterapp/CounterControlUnit.h"
+#include "counterapp/CounterEnablingUnit.h"
 
 namespace test_support {
 
@@ -70,6 +73,40 @@ class FakeCounterView : public TView {
   std::optional<std::string> AskSaveFileName(const std::string&, const std::string&,
                                              const std::string&) override {
     return fileToSave;
+  }
+};
+
+// A counter program's window (`TView`, built on counterapp::TCounterProgramView) in memory, with
+// `ControlCount` controls: which controls and timers are on, the measurement time, the range
+// set, and the answer to "Save changes to ...?". The program's own methods are left to the test.
+template <typename TView, int ControlCount>
+class FakeCounterProgramView : public FakeCounterView<TView> {
+ public:
+  using TControl = typename TView::TControl;
+  using TTimer = counterapp::TCounterTimer;
+
+  explicit FakeCounterProgramView(double measurementTime) : measurementTime(measurementTime) {}
+
+  std::array<bool, ControlCount> enabled{};
+  std::array<bool, counterapp::kCounterTimerCount> timers{};
+  double measurementTime;
+  counterapp::TSaveChangesAnswer saveAnswer = counterapp::TSaveChangesAnswer::_discard;
+  int freqItemSet = -1;
+
+  bool Enabled(TControl control) const { return enabled[static_cast<std::size_t>(control)]; }
+  bool Timer(TTimer timer) const { return timers[static_cast<std::size_t>(timer)]; }
+
+  void SetControlEnabled(TControl control, bool on) override {
+    enabled[static_cast<std::size_t>(control)] = on;
+  }
+  void SetTimerEnabled(TTimer timer, bool on) override {
+    timers[static_cast<std::size_t>(timer)] = on;
+  }
+  double MeasurementTimeValue() const override { return measurementTime; }
+  void SetMeasurementTimeValue(double seconds) override { measurementTime = seconds; }
+  void SetFreqItemIndex(int index) override { freqItemSet = index; }
+  counterapp::TSaveChangesAnswer AskSaveChanges(const std::string&, const std::string&) override {
+    return saveAnswer;
   }
 };
 

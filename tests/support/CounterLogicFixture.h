@@ -1,0 +1,52 @@
+#pragma once
+
+// A counter program's control without its window (`TLogic`, made with `TOptions`): a view in
+// memory (`TView`), a counter in memory behind it, a settings file in a temporary folder, and
+// posted work that runs when the test says.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <utility>
+
+#include "FakeCounterDevice.h"
+#include "ManualPoster.h"
+#include "TempDir.h"
+
+namespace test_support {
+
+template <typename TLogic, typename TOptions, typename TView>
+class CounterLogicFixture : public ::testing::Test {
+ protected:
+  explicit CounterLogicFixture(const std::string& settingsFileName) {
+    TOptions options;
+    options.phyLayerFactory = [device = device] { return std::make_unique<FakeDevicePhy>(device); };
+    options.settingsPath = dir / settingsFileName;
+    logic = std::make_unique<TLogic>(view, poster, std::move(options));
+    logic->FormCreate();
+    logic->MainTabSheetShow();
+  }
+  ~CounterLogicFixture() override { logic->FormDestroy(); }
+
+  // Runs the reader's posted work until `done` holds (at most 10 s).
+  bool RunPostedUntil(const std::function<bool()>& done) {
+    for (int i = 0; i < 10000; ++i) {
+      poster.runPending();
+      if (done()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+  }
+
+  TempDir dir;
+  std::shared_ptr<FakeCounterDevice> device = std::make_shared<FakeCounterDevice>();
+  TView view;
+  ManualPoster poster;
+  std::unique_ptr<TLogic> logic;
+};
+
+}  // namespace test_support

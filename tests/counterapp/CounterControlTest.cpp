@@ -7,15 +7,15 @@
 #include <chrono>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "FakeCounterView.h"
-#include "FakeDevice.h"
+#include "FakeCounterDevice.h"
 #include "ManualPoster.h"
+#include "SampleRules.h"
 #include "counterapp/CounterControlUnit.h"
 #include "counterapp/CounterDisplayUnit.h"
 #include "simulators/CounterSimulator.h"
@@ -84,11 +84,11 @@ std::ostream& operator<<(std::ostream& out, const Shown& s) {
 // The control on a view, a program and a counter in memory.
 struct CounterBench {
   CounterBench()
-      : device(std::make_shared<test_support::FakeDevice>("ZR-4400", 111111)),
+      : device(std::make_shared<test_support::FakeCounterDevice>()),
         control(
             view, program, poster,
             [device = device] { return std::make_unique<test_support::FakeDevicePhy>(device); },
-            devicelink::TSampleRules{true, std::nullopt, std::nullopt}) {}
+            test_support::kCheckedRules) {}
 
   Shown Now() const {
     return {program.Enabled(TSharedControl::Connect),
@@ -100,15 +100,8 @@ struct CounterBench {
             view.Status()};
   }
 
-  // The register writes the counter received (AA 77 register value1 value2 each).
-  std::vector<TRegisterWrite> Writes() {
-    const std::vector<std::uint8_t> bytes = device->Written();
-    std::vector<TRegisterWrite> writes;
-    for (std::size_t i = 0; i + 5 <= bytes.size(); i += 5) {
-      writes.push_back({bytes[i + 2], bytes[i + 3], bytes[i + 4]});
-    }
-    return writes;
-  }
+  // The register writes the counter received.
+  std::vector<TRegisterWrite> Writes() { return device->Writes(); }
 
   // Waits (at most 5 s) until the reader has posted `count` pieces of work.
   bool WaitForPosted(std::size_t count) {
@@ -127,7 +120,7 @@ struct CounterBench {
   FakeCounterView view;
   FakeCounterProgram program;
   ManualPoster poster;
-  std::shared_ptr<test_support::FakeDevice> device;
+  std::shared_ptr<test_support::FakeCounterDevice> device;
   TCounterControl control;
 };
 

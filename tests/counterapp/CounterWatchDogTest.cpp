@@ -5,12 +5,13 @@
 
 #include <chrono>
 #include <memory>
-#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "FakeDevice.h"
+#include "CounterStatusFrames.h"
+#include "FakeCounterDevice.h"
+#include "FakeCounterView.h"
 #include "ManualPoster.h"
 #include "SampleRules.h"
 #include "counterapp/CounterControlUnit.h"
@@ -18,48 +19,11 @@
 namespace {
 
 using counterapp::TCounterControl;
-using counterapp::TMessageIcon;
 using counterapp::TSharedControl;
 using counterapp::TSharedTimer;
 
-struct Message {
-  std::string text, caption;
-};
-
-class RecordingView final : public counterapp::TCounterView {
- public:
-  void SetStatus(const std::string& text) override { status = text; }
-  void SetDeviceList(const std::vector<std::string>& list) override { names = list; }
-  void SelectDevice(int index) override { selected = index; }
-  std::optional<std::string> SelectedDevice() const override {
-    if (selected < 0 || selected >= static_cast<int>(names.size())) return std::nullopt;
-    return names[static_cast<std::size_t>(selected)];
-  }
-  int DeviceCount() const override { return static_cast<int>(names.size()); }
-  int ClockItemIndex() const override { return 0; }
-  void SetClockItemIndex(int) override {}
-  int FreqItemIndex() const override { return 0; }
-  void SetReadout(const std::string&) override {}
-  void SetSignalLevel(int, const std::string&) override {}
-  void SetPowerRaw(const std::string&) override {}
-  void ShowMessage(const std::string& text, const std::string& caption, TMessageIcon) override {
-    messages.push_back({text, caption});
-  }
-  bool AskQuestion(const std::string&, const std::string&) override { return false; }
-  std::optional<std::string> AskOpenFileName(const std::string&, const std::string&,
-                                             const std::string&) override {
-    return std::nullopt;
-  }
-  std::optional<std::string> AskSaveFileName(const std::string&, const std::string&,
-                                             const std::string&) override {
-    return std::nullopt;
-  }
-
-  std::string status;
-  std::vector<std::string> names;
-  int selected = -1;
-  std::vector<Message> messages;
-};
+// The view in memory; the watchdog's message is all the test reads of it.
+using RecordingView = test_support::FakeCounterView<counterapp::TCounterView>;
 
 class IdleProgram final : public counterapp::TCounterProgram {
  public:
@@ -73,8 +37,6 @@ class IdleProgram final : public counterapp::TCounterProgram {
   void StopForClockError() override {}
   void UpdateData() override {}
 };
-
-std::vector<std::uint8_t> StatusFrame() { return {0xAA, 0xC1, 0x07, 0xD0, 0, 1, 0, 0, 0}; }
 
 // Waits until the reader has counted `count` status frames since the last tick.
 bool CountedBy(TCounterControl& control, std::int32_t count) {
@@ -93,7 +55,7 @@ TEST(CounterWatchDogTest, EveryPeriodNeedsThreeStatusFrames) {
   } cases[] = {{0, false}, {2, false}, {3, true}, {7, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.statusFrames) + " status frames");
-    auto device = std::make_shared<test_support::FakeDevice>("ZR-4400", 111111);
+    auto device = std::make_shared<test_support::FakeCounterDevice>();
     RecordingView view;
     IdleProgram program;
     ManualPoster poster;
@@ -110,7 +72,7 @@ TEST(CounterWatchDogTest, EveryPeriodNeedsThreeStatusFrames) {
     ASSERT_TRUE(control.IsConnected());
     ASSERT_TRUE(view.messages.empty());
 
-    for (int i = 0; i < c.statusFrames; ++i) device->Feed(StatusFrame());
+    for (int i = 0; i < c.statusFrames; ++i) device->Feed(test_support::CounterStatusFrame(2000, true));
     ASSERT_TRUE(CountedBy(control, c.statusFrames));
     control.ConnectionWatchDogTimerTimer();
     EXPECT_EQ(control.IsConnected(), c.kept);

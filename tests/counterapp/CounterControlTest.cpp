@@ -9,12 +9,12 @@
 #include <memory>
 #include <ostream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "FakeCounterView.h"
 #include "FakeCounterDevice.h"
 #include "ManualPoster.h"
+#include "PollUntil.h"
 #include "SampleRules.h"
 #include "counterapp/CounterControlUnit.h"
 #include "counterapp/CounterDisplayUnit.h"
@@ -105,10 +105,8 @@ struct CounterBench {
 
   // Waits (at most 5 s) until the reader has posted `count` pieces of work.
   bool WaitForPosted(std::size_t count) {
-    for (int i = 0; i < 5000 && poster.pendingCount() < count; ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return poster.pendingCount() >= count;
+    return test_support::PollUntil([&] { return poster.pendingCount() >= count; },
+                                   std::chrono::seconds(5));
   }
 
   void Connect() {

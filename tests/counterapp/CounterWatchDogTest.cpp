@@ -3,16 +3,15 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "CounterStatusFrames.h"
 #include "FakeCounterDevice.h"
 #include "FakeCounterView.h"
 #include "ManualPoster.h"
+#include "PollUntil.h"
 #include "SampleRules.h"
 #include "counterapp/CounterControlUnit.h"
 
@@ -40,12 +39,7 @@ class IdleProgram final : public counterapp::TCounterProgram {
 
 // Waits until the reader has counted `count` status frames since the last tick.
 bool CountedBy(TCounterControl& control, std::int32_t count) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (control.WatchDog.load() < count) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
+  return test_support::PollUntil([&] { return control.WatchDog.load() >= count; });
 }
 
 TEST(CounterWatchDogTest, EveryPeriodNeedsThreeStatusFrames) {

@@ -13,6 +13,7 @@
 
 #include "FakeDevice.h"
 #include "ManualPoster.h"
+#include "PollUntil.h"
 #include "devicesession/DeviceSessionUnit.h"
 
 namespace {
@@ -22,19 +23,10 @@ using devicesession::TDeviceSession;
 using devicesession::TSessionControl;
 using test_support::FakeDevice;
 using test_support::FakeDevicePhy;
+using test_support::PollUntil;
 
 constexpr std::uint8_t kSync = 0x5A;
 constexpr std::uint8_t kSynchronised = 0x80;  // values from here on are handed over synchronised
-
-// Waits until `condition` holds (false after ten seconds).
-bool WaitFor(const std::function<bool()>& condition) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
-}
 
 // The reader of the made-up family: frames 5A v. Values below 0x80 are handed over queued; the
 // others synchronised: the reader waits until the work ran or it is asked to stop.
@@ -150,7 +142,7 @@ struct TFixture {
     }
     const std::size_t before = poster.pendingCount();
     device->Feed(bytes);
-    ASSERT_TRUE(WaitFor([&] { return poster.pendingCount() >= before + handOvers; }));
+    ASSERT_TRUE(PollUntil([&] { return poster.pendingCount() >= before + handOvers; }));
   }
   void Write() {
     const std::uint8_t bytes[2] = {kSync, 1};
@@ -159,7 +151,7 @@ struct TFixture {
   }
   // The reader's failed poll has been posted.
   void WaitForLostNotice() {
-    ASSERT_TRUE(WaitFor([&] { return poster.pendingCount() > 0; }));
+    ASSERT_TRUE(PollUntil([&] { return poster.pendingCount() > 0; }));
   }
 
   std::shared_ptr<FakeDevice> device = std::make_shared<FakeDevice>("DEV-1", 7);
@@ -490,7 +482,7 @@ TEST(DeviceSession, WorkPostedBeforeTheSessionWentIsDropped) {
   f.Connect();
   f.Feed({11});
   f.device->SetIoFails(true);
-  ASSERT_TRUE(WaitFor([&] { return f.poster.pendingCount() >= 2; }));
+  ASSERT_TRUE(PollUntil([&] { return f.poster.pendingCount() >= 2; }));
   f.session.reset();
   EXPECT_EQ(f.poster.runPending(), 2);
   EXPECT_TRUE(f.program.shown.empty());

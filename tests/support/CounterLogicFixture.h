@@ -6,15 +6,14 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <utility>
 
 #include "FakeCounterDevice.h"
 #include "ManualPoster.h"
+#include "PollUntil.h"
 #include "TempDir.h"
 
 namespace test_support {
@@ -34,12 +33,10 @@ class CounterLogicFixture : public ::testing::Test {
 
   // Runs the reader's posted work until `done` holds (at most 10 s).
   bool RunPostedUntil(const std::function<bool()>& done) {
-    for (int i = 0; i < 10000; ++i) {
+    return PollUntil([&] {
       poster.runPending();
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return false;
+      return done();
+    });
   }
 
   TempDir dir;

@@ -16,6 +16,7 @@
 #include <string>
 #include <thread>
 
+#include "PollUntil.h"
 #include "TempDir.h"
 #include "platform/SerialBridgeLibrary.h"
 #include "platform/VirtualDeviceRegistry.h"
@@ -40,12 +41,7 @@ inline std::string ReadFile(const fs::path& path) {
 // which the kernel delivers asynchronously.
 template <typename Condition>
 bool Eventually(Condition condition) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
+  return test_support::PollUntil(condition, std::chrono::seconds(5));
 }
 
 // A pseudo-terminal standing in for a bridge's serial line: the test works the master side,

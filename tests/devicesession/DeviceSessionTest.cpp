@@ -162,15 +162,20 @@ struct TFixture {
   std::unique_ptr<TDeviceSession> session;
 };
 
-// One row: the steps from a new session, then what the window and the session show.
-struct TStateRow {
-  const char* name;
-  std::function<void(TFixture&)> action;
+// What the window and the session show after a row's steps.
+struct TOutcome {
   std::string status;
   bool reader, live, connect, disconnect;
   std::vector<std::string> errors;
   std::vector<std::string> clientSteps;
   std::vector<int> shown;
+};
+
+// One row: the steps from a new session, then what the window and the session show.
+struct TStateRow {
+  const char* name;
+  std::function<void(TFixture&)> action;
+  TOutcome expected;
 };
 
 void PrintTo(const TStateRow& row, std::ostream* os) { *os << row.name; }
@@ -179,81 +184,51 @@ const std::vector<std::string> kNone;
 const std::vector<std::string> kConnected{"connected"};
 const std::vector<std::string> kLost{"connected", "lost", "closing, device open", "disconnected"};
 
+// A connection lost once, the device still open when it was closed.
+const TOutcome kLostOnce{"Disconnected", false, false, false, false, {kLostMessage}, kLost, {}};
+// A connection the user disconnected, what the reader still had dropped.
+const TOutcome kDisconnectedByTheUser{"Disconnected",
+                                      false,
+                                      false,
+                                      false,
+                                      false,
+                                      kNone,
+                                      {"connected", "closing, device open", "disconnected"},
+                                      {}};
+
 const std::vector<TStateRow> kRows{
     {"nothing_found",
      [](TFixture& f) {
        f.device->names.clear();
        f.session->SearchDevicesButtonClick();
      },
-     "Search completed",
-     false,
-     false,
-     false,
-     false,
-     kNone,
-     kNone,
-     {}},
+     {"Search completed", false, false, false, false, kNone, kNone, {}}},
     {"found",
      [](TFixture& f) { f.session->SearchDevicesButtonClick(); },
-     "Search completed",
-     false,
-     false,
-     true,
-     false,
-     kNone,
-     kNone,
-     {}},
+     {"Search completed", false, false, true, false, kNone, kNone, {}}},
     {"connect_without_a_selection",
      [](TFixture& f) {
        f.session->SearchDevicesButtonClick();
        f.program.selected = -1;
        f.session->ConnectButtonClick();
      },
-     "Select device",
-     false,
-     false,
-     true,
-     false,
-     kNone,
-     kNone,
-     {}},
+     {"Select device", false, false, true, false, kNone, kNone, {}}},
     {"connect_failed",
      [](TFixture& f) {
        f.device->connectFails = true;
        f.Connect();
      },
-     "Connection error",
-     false,
-     false,
-     true,
-     false,
-     kNone,
-     {"connect failed"},
-     {}},
+     {"Connection error", false, false, true, false, kNone, {"connect failed"}, {}}},
     {"connected",
      [](TFixture& f) { f.Connect(); },
-     "Connected",
-     true,
-     true,
-     false,
-     true,
-     kNone,
-     kConnected,
-     {}},
+     {"Connected", true, true, false, true, kNone, kConnected, {}}},
     {"values_shown_while_connected",
      [](TFixture& f) {
        f.Connect();
        f.Feed({1, 2, 0x90});
        f.poster.runPending();
      },
-     "Connected",
-     true,
-     true,
-     false,
-     true,
-     kNone,
-     kConnected,
-     {1, 2, 0x90}},
+     {"Connected", true, true, false, true, kNone, kConnected, {1, 2, 0x90}}},
     {"lost_by_a_failed_poll",
      [](TFixture& f) {
        f.Connect();
@@ -261,14 +236,7 @@ const std::vector<TStateRow> kRows{
        f.WaitForLostNotice();
        f.poster.runPending();
      },
-     "Disconnected",
-     false,
-     false,
-     false,
-     false,
-     {kLostMessage},
-     kLost,
-     {}},
+     kLostOnce},
     {"lost_by_a_hang_up",
      [](TFixture& f) {
        f.Connect();
@@ -276,14 +244,14 @@ const std::vector<TStateRow> kRows{
        f.WaitForLostNotice();
        f.poster.runPending();
      },
-     "Disconnected",
-     false,
-     false,
-     false,
-     false,
-     {kLostMessage},
-     {"connected", "lost", "closing, device closed", "disconnected"},
-     {}},
+     {"Disconnected",
+      false,
+      false,
+      false,
+      false,
+      {kLostMessage},
+      {"connected", "lost", "closing, device closed", "disconnected"},
+      {}}},
     {"lost_by_a_failed_write_reported_after_the_handler",
      [](TFixture& f) {
        f.Connect();
@@ -294,28 +262,14 @@ const std::vector<TStateRow> kRows{
        EXPECT_EQ(f.program.status, "Connected") << "not within the handler that wrote";
        f.poster.runPending();
      },
-     "Disconnected",
-     false,
-     false,
-     false,
-     false,
-     {kLostMessage},
-     kLost,
-     {}},
+     kLostOnce},
     {"lost_reported_by_the_program_twice",
      [](TFixture& f) {
        f.Connect();
        f.session->ReportLost();
        f.session->ReportLost();
      },
-     "Disconnected",
-     false,
-     false,
-     false,
-     false,
-     {kLostMessage},
-     kLost,
-     {}},
+     kLostOnce},
     {"lost_with_values_on_their_way",
      [](TFixture& f) {
        f.Connect();
@@ -323,14 +277,7 @@ const std::vector<TStateRow> kRows{
        f.session->ReportLost();
        f.poster.runPending();
      },
-     "Disconnected",
-     false,
-     false,
-     false,
-     false,
-     {kLostMessage},
-     kLost,
-     {}},
+     kLostOnce},
     {"reconnected_after_a_loss",
      [](TFixture& f) {
        f.Connect();
@@ -342,14 +289,14 @@ const std::vector<TStateRow> kRows{
        f.Feed({5});
        f.poster.runPending();
      },
-     "Connected",
-     true,
-     true,
-     false,
-     true,
-     {kLostMessage},
-     {"connected", "lost", "closing, device open", "disconnected", "connected"},
-     {5}},
+     {"Connected",
+      true,
+      true,
+      false,
+      true,
+      {kLostMessage},
+      {"connected", "lost", "closing, device open", "disconnected", "connected"},
+      {5}}},
     {"lost_again_after_reconnecting",
      [](TFixture& f) {
        f.Connect();
@@ -359,15 +306,15 @@ const std::vector<TStateRow> kRows{
        f.WaitForLostNotice();
        f.poster.runPending();
      },
-     "Disconnected",
-     false,
-     false,
-     false,
-     false,
-     {kLostMessage, kLostMessage},
-     {"connected", "lost", "closing, device open", "disconnected", "connected", "lost",
-      "closing, device open", "disconnected"},
-     {}},
+     {"Disconnected",
+      false,
+      false,
+      false,
+      false,
+      {kLostMessage, kLostMessage},
+      {"connected", "lost", "closing, device open", "disconnected", "connected", "lost",
+       "closing, device open", "disconnected"},
+      {}}},
     {"disconnected_with_values_on_their_way",
      [](TFixture& f) {
        f.Connect();
@@ -377,14 +324,7 @@ const std::vector<TStateRow> kRows{
        f.Write();  // a last command after the close is no loss
        f.poster.runPending();
      },
-     "Disconnected",
-     false,
-     false,
-     false,
-     false,
-     kNone,
-     {"connected", "closing, device open", "disconnected"},
-     {}},
+     kDisconnectedByTheUser},
     {"close_failed_reader_goes_on",
      [](TFixture& f) {
        f.Connect();
@@ -394,14 +334,14 @@ const std::vector<TStateRow> kRows{
        f.Feed({7});
        f.poster.runPending();
      },
-     "Disconnected",
-     true,
-     true,
-     false,
-     false,
-     kNone,
-     {"connected", "closing, device open", "disconnected, device still open"},
-     {7}},
+     {"Disconnected",
+      true,
+      true,
+      false,
+      false,
+      kNone,
+      {"connected", "closing, device open", "disconnected, device still open"},
+      {7}}},
     {"stopped_while_the_reader_waits_in_a_synchronised_hand_over",
      [](TFixture& f) {
        f.Connect();
@@ -409,14 +349,7 @@ const std::vector<TStateRow> kRows{
        f.session->DisconnectButtonClick();
        f.poster.runPending();
      },
-     "Disconnected",
-     false,
-     false,
-     false,
-     false,
-     kNone,
-     {"connected", "closing, device open", "disconnected"},
-     {}},
+     kDisconnectedByTheUser},
     {"connect_again_replaces_a_waiting_reader",
      [](TFixture& f) {
        f.Connect();
@@ -426,31 +359,25 @@ const std::vector<TStateRow> kRows{
        f.Feed({9});
        f.poster.runPending();
      },
-     "Connected",
-     true,
-     true,
-     false,
-     true,
-     kNone,
-     {"connected", "connected"},
-     {9}},
+     {"Connected", true, true, false, true, kNone, {"connected", "connected"}, {9}}},
 };
 
 class DeviceSessionTest : public ::testing::TestWithParam<TStateRow> {};
 
 TEST_P(DeviceSessionTest, FollowsTheStateTableAndClosesFromEveryState) {
   const TStateRow& row = GetParam();
+  const TOutcome& expected = row.expected;
   TFixture f;
   row.action(f);
-  EXPECT_EQ(f.program.status, row.status);
-  EXPECT_EQ(f.session->HasReader(), row.reader);
-  EXPECT_EQ(f.session->Live(), row.live);
-  EXPECT_EQ(f.program.On(TSessionControl::Connect), row.connect);
-  EXPECT_EQ(f.program.On(TSessionControl::Disconnect), row.disconnect);
-  EXPECT_EQ(f.program.errors, row.errors);
-  EXPECT_EQ(f.program.steps, row.clientSteps);
-  EXPECT_EQ(f.program.shown, row.shown);
-  if (row.status == "Disconnected" && !row.reader) {
+  EXPECT_EQ(f.program.status, expected.status);
+  EXPECT_EQ(f.session->HasReader(), expected.reader);
+  EXPECT_EQ(f.session->Live(), expected.live);
+  EXPECT_EQ(f.program.On(TSessionControl::Connect), expected.connect);
+  EXPECT_EQ(f.program.On(TSessionControl::Disconnect), expected.disconnect);
+  EXPECT_EQ(f.program.errors, expected.errors);
+  EXPECT_EQ(f.program.steps, expected.clientSteps);
+  EXPECT_EQ(f.program.shown, expected.shown);
+  if (expected.status == "Disconnected" && !expected.reader) {
     EXPECT_TRUE(f.program.devices.empty()) << "Connect needs a new search";
     EXPECT_FALSE(f.program.On(TSessionControl::Start));
     EXPECT_FALSE(f.DeviceOpen());
@@ -458,7 +385,7 @@ TEST_P(DeviceSessionTest, FollowsTheStateTableAndClosesFromEveryState) {
 
   // Closing: the reader ends (also one waiting for this thread), the device closes, and what
   // any reader left is dropped; a second close does nothing.
-  if (row.reader) f.Feed({0x93, 10});
+  if (expected.reader) f.Feed({0x93, 10});
   f.session->Shutdown();
   EXPECT_FALSE(f.session->HasReader());
   if (!f.device->disconnectFails) {
@@ -466,9 +393,9 @@ TEST_P(DeviceSessionTest, FollowsTheStateTableAndClosesFromEveryState) {
   }
   f.session->Shutdown();
   f.poster.runPending();
-  EXPECT_EQ(f.program.shown, row.shown);
-  EXPECT_EQ(f.program.errors, row.errors);
-  EXPECT_EQ(f.program.steps, row.clientSteps) << "closing is not a disconnect";
+  EXPECT_EQ(f.program.shown, expected.shown);
+  EXPECT_EQ(f.program.errors, expected.errors);
+  EXPECT_EQ(f.program.steps, expected.clientSteps) << "closing is not a disconnect";
 }
 
 INSTANTIATE_TEST_SUITE_P(States, DeviceSessionTest, ::testing::ValuesIn(kRows),

@@ -15,6 +15,7 @@
 namespace {
 
 using omberly_app_test::FakeControllerDevice;
+using omberly_app_test::FillServicePanelByARead;
 using omberly_app_test::FormWithFakeController;
 using omberly_app_test::MessageFrame;
 using omberly_app_test::WaitUntil;
@@ -45,14 +46,7 @@ void TuningWaits(Window& form, FakeControllerDevice& device) {
 void PanelShown(Window& form, FakeControllerDevice&) { form.SlideServicePanel(true); }
 
 // The panel shown and filled by a Read's answers, so that Set is enabled.
-void PanelRead(Window& form, FakeControllerDevice&) {
-  form.SlideServicePanel(true);
-  form.ReadParamsButton->click();
-  omberly::TMainFormLogic& logic = form.Logic();
-  for (const auto& info : omberly::ServiceFields()) logic.UpdateLoopParameter(info.parameter, 1);
-  logic.ExpectedPeaks(0x38);
-  ASSERT_TRUE(form.WriteParamsButton->isEnabled());
-}
+void PanelRead(Window& form, FakeControllerDevice&) { FillServicePanelByARead(form, 0x38); }
 
 class LostControllerTest : public ::testing::TestWithParam<LossCase> {
  protected:

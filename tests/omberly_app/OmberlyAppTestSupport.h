@@ -1,11 +1,16 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+
 #include "FakeController.h"
 #include "FormOnFakeDevice.h"
 #include "TempDir.h"
 #include "WaitUntil.h"
 #include "devicelink/ControllerProtocolUnit.h"
 #include "omberly/MainUnit.h"
+#include "omberly/ServicePanelUnit.h"
 
 namespace omberly_app_test {
 
@@ -21,5 +26,16 @@ struct FormWithFakeController
                                      FakeControllerDevice> {
   FormWithFakeController() : FormOnFakeDevice("omberly.ini") {}
 };
+
+// Shows the service panel and fills it as the controller's answers to a Read do (every loop
+// parameter 1, the expected peaks `expectedPeaks`), so that Set is enabled; on a connected window.
+inline void FillServicePanelByARead(omberly::TMainForm& form, devicelink::Cardinal expectedPeaks) {
+  form.SlideServicePanel(true);
+  form.ReadParamsButton->click();
+  omberly::TMainFormLogic& logic = form.Logic();
+  for (const auto& info : omberly::ServiceFields()) logic.UpdateLoopParameter(info.parameter, 1);
+  logic.ExpectedPeaks(expectedPeaks);
+  ASSERT_TRUE(form.WriteParamsButton->isEnabled());
+}
 
 }  // namespace omberly_app_test

@@ -16,6 +16,7 @@
 namespace {
 
 using omberly::TServiceField;
+using omberly_app_test::FillServicePanelByARead;
 using omberly_app_test::FormWithFakeController;
 using omberly_app_test::TControllerCommand;
 using omberly_app_test::WaitUntil;
@@ -59,13 +60,8 @@ class OmberlyServicePanelTest : public ::testing::Test {
   void SetUp() override {
     fixture.Create();
     form().ConnectButton->click();
-    form().SlideServicePanel(true);
     // Set writes only values the controller answered to a Read.
-    form().ReadParamsButton->click();
-    omberly::TMainFormLogic& logic = form().Logic();
-    for (const auto& info : omberly::ServiceFields()) logic.UpdateLoopParameter(info.parameter, 1);
-    logic.ExpectedPeaks(1);
-    ASSERT_TRUE(form().WriteParamsButton->isEnabled());
+    ASSERT_NO_FATAL_FAILURE(FillServicePanelByARead(form(), 1));
     fixture.device->ClearWritten();
   }
   omberly::TMainForm& form() { return *fixture.form; }

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "FakeCounterView.h"
 #include "FakeCounterDevice.h"
+#include "FakeCounterView.h"
 #include "ManualPoster.h"
 #include "PollUntil.h"
 #include "SampleRules.h"

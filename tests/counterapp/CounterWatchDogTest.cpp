@@ -66,7 +66,9 @@ TEST(CounterWatchDogTest, EveryPeriodNeedsThreeStatusFrames) {
     ASSERT_TRUE(control.IsConnected());
     ASSERT_TRUE(view.messages.empty());
 
-    for (int i = 0; i < c.statusFrames; ++i) device->Feed(test_support::CounterStatusFrame(2000, true));
+    for (int i = 0; i < c.statusFrames; ++i) {
+      device->Feed(test_support::CounterStatusFrame(2000, true));
+    }
     ASSERT_TRUE(CountedBy(control, c.statusFrames));
     control.ConnectionWatchDogTimerTimer();
     EXPECT_EQ(control.IsConnected(), c.kept);

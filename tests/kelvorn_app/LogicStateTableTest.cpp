@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "CounterStatusFrames.h"
 #include "CounterLogicFixture.h"
+#include "CounterStatusFrames.h"
 #include "FakeCounterView.h"
 #include "KelvornEnabledState.h"
 #include "kelvorn/MainFormLogicUnit.h"
@@ -86,7 +86,6 @@ class KelvornLogicTest
     for (int i = 0; i < count; ++i) device->Feed(CounterSimulator::sampleFrame(1, 80000000));
   }
   std::size_t Recorded() const { return logic->Statistics().MeasurmentSeries.size(); }
-
 };
 
 TEST_F(KelvornLogicTest, StateTableFromStartToALostConnection) {

@@ -26,8 +26,8 @@
 namespace {
 
 using kelvorn_app_test::FormWithFakeCounter;
-using kelvorn_app_test::TempDir;
 using kelvorn_app_test::ReadSamples;
+using kelvorn_app_test::TempDir;
 using kelvorn_app_test::WaitUntil;
 using simulators::CounterSimulator;
 namespace fs = std::filesystem;

@@ -220,9 +220,8 @@ TEST_F(KelvornClearsTest, OpenClearsTheStatusOfTheRunBefore) {
     for (std::size_t i = 0; i < kRunSamples; ++i) {
       fixture.device->Feed(CounterSimulator::sampleFrame(1, 80000000));
     }
-    return WaitUntil([&] {
-      return fixture.form->StatusLabel->text() == "Measurement has been completed";
-    });
+    return WaitUntil(
+        [&] { return fixture.form->StatusLabel->text() == "Measurement has been completed"; });
   };
 
   fixture.form->ConnectButton->click();

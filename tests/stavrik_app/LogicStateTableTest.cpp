@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "CounterStatusFrames.h"
 #include "CounterLogicFixture.h"
+#include "CounterStatusFrames.h"
 #include "FakeCounterView.h"
 #include "simulators/CounterSimulator.h"
 #include "stavrik/MainFormLogicUnit.h"

@@ -10,8 +10,7 @@ namespace test_support {
 
 // Checks `condition` every millisecond until it holds; false when it did not within `timeout`.
 template <typename Condition>
-bool PollUntil(Condition condition,
-               std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+bool PollUntil(Condition condition, std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   while (!condition()) {
     if (std::chrono::steady_clock::now() > deadline) return false;

@@ -149,9 +149,9 @@ TReadVXFrameThread::~TReadVXFrameThread() {
 }
 
 void TReadVXFrameThread::PostHandOver() {
-  poster_.post([batch = batch_, &handler = handler_] {
+  poster_.post([batch = batch_, &handler = handler_, upTo = batch_->Added()] {
     std::vector<int> values;
-    if (batch->TakeHandOver(values)) handler.AddScopePoints(values);
+    if (batch->TakeHandOver(upTo, values)) handler.AddScopePoints(values);
   });
 }
 

@@ -262,6 +262,32 @@ TEST(ReaderThread, BatchedScopeSamplesKeepTheOrderOfTheOtherMessages) {
             (std::vector<std::string>{"P1", "P2", "M10", "P3", "T3", "P4", "M20", "P5"}));
 }
 
+// A hand-over posted after one poll shows only the samples read before it: a message read by
+// the next poll, and the samples behind that message, come after it in their own order.
+TEST(ReaderThread, AHandOverDoesNotOvertakeAMessageReadAfterIt) {
+  ScriptedSource source;
+  CountingHandler handler;
+  ManualPoster poster;
+  TReadVXFrameThread reader(source, handler, poster);
+  const auto samples = [](int from, int to) {
+    Bytes frames;
+    for (int value = from; value < to; ++value) {
+      frames = Concat(frames, ControllerMessage(1, static_cast<std::uint8_t>(98 - value)));
+    }
+    return frames;
+  };
+  source.Arrive(samples(0, 3));
+  // The first poll reads the samples and posts their hand-over, which the window has not run.
+  ASSERT_TRUE(WaitUntil([&] { return source.Waiting() == 0 && poster.pendingCount() == 1; }));
+  source.Arrive(Concat(ControllerMessage(4, 10), samples(3, 5)));
+  ASSERT_TRUE(WaitUntil([&] { return source.Waiting() == 0 && poster.pendingCount() == 2; }));
+  ASSERT_TRUE(WaitUntil([&] {
+    poster.runPending();
+    return handler.log.size() == 6;
+  }));
+  EXPECT_EQ(handler.log, (std::vector<std::string>{"P0", "P1", "P2", "M10", "P3", "P4"}));
+}
+
 TEST(ReaderThread, StoppingReleasesAPendingSynchronisedCall) {
   ScriptedSource source;
   CountingHandler handler;

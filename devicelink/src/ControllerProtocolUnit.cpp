@@ -142,11 +142,7 @@ TReadVXFrameThread::TReadVXFrameThread(TByteSource& source, TControllerMessageHa
         });
 }
 
-// Samples taken from the line before the stop are still shown.
-TReadVXFrameThread::~TReadVXFrameThread() {
-  Stop();
-  if (batch_->Pending() > 0) PostHandOver();
-}
+TReadVXFrameThread::~TReadVXFrameThread() { Stop(); }
 
 void TReadVXFrameThread::PostHandOver() {
   poster_.post([batch = batch_, &handler = handler_, upTo = batch_->Added()] {

@@ -293,12 +293,15 @@ TEST(ReaderThread, StoppingReleasesAPendingSynchronisedCall) {
   CountingHandler handler;
   ManualPoster poster;
   auto reader = std::make_unique<TReadVXFrameThread>(source, handler, poster);
-  source.Arrive({0xAA, 0x01, 50, 0, ChecksumByte(0xAA, 0x01, 50, 0)});
-  ASSERT_TRUE(WaitUntil([&] { return poster.pendingCount() == 1; }));
+  // A scope point, then a tuning state the reader waits on: the state is posted with the point
+  // before it, and the reader waits in the same poll.
+  source.Arrive(Concat(ControllerMessage(1, 50), ControllerMessage(3, 3)));
+  ASSERT_TRUE(WaitUntil([&] { return source.Waiting() == 0 && poster.pendingCount() == 1; }));
   // The user-interface thread stops the reader without running its pending work first.
   const auto start = std::chrono::steady_clock::now();
   reader.reset();
   EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
-  poster.runPending();  // the posted point still arrives after the reader is gone
-  EXPECT_EQ(handler.scopePoints.load(), 1);
+  // What was posted before the stop still runs after the reader is gone, in order.
+  poster.runPending();
+  EXPECT_EQ(handler.log, (std::vector<std::string>{"P48", "T3"}));
 }

@@ -116,15 +116,17 @@ int TReadVXFrame::ReadFrame(std::uint8_t code) {
   }
   const MessageRoute* route = FindRoute(code);
   if (route == nullptr) return kControllerFrameLength;
-  if (route->delivery == Delivery::batched) {
-    delivery_.AddScopeSample(handler_, payload.scopeValue());
-    return kControllerFrameLength;
-  }
   auto work = [&handler = handler_, act = route->act, payload] { act(handler, payload); };
-  if (route->delivery == Delivery::synchronised) {
-    delivery_.Synchronize(std::move(work));
-  } else {
-    delivery_.Queue(std::move(work));
+  switch (route->delivery) {
+    case Delivery::batched:
+      delivery_.AddScopeSample(payload.scopeValue(), std::move(work));
+      break;
+    case Delivery::synchronised:
+      delivery_.Synchronize(std::move(work));
+      break;
+    case Delivery::queued:
+      delivery_.Queue(std::move(work));
+      break;
   }
   return kControllerFrameLength;
 }
@@ -151,7 +153,7 @@ void TReadVXFrameThread::PostHandOver() {
   });
 }
 
-void TReadVXFrameThread::AddScopeSample(TControllerMessageHandler&, int value) {
+void TReadVXFrameThread::AddScopeSample(int value, std::function<void()> /*show*/) {
   batch_->Add(value, TerminationFlag(), [this] { PostHandOver(); });
 }
 

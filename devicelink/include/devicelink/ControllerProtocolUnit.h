@@ -163,9 +163,10 @@ class TControllerDelivery {
   virtual ~TControllerDelivery() = default;
   virtual void Queue(std::function<void()> work) = 0;
   virtual void Synchronize(std::function<void()> work) = 0;
-  // A scope sample; unless the delivery batches them, handed over synchronised on its own.
-  virtual void AddScopeSample(TControllerMessageHandler& handler, int value) {
-    Synchronize([&handler, value] { handler.AddScopePoint(value); });
+  // A scope sample, and `show`, which shows it on its own. Unless the delivery batches samples
+  // (and keeps only the value), `show` is handed over synchronised.
+  virtual void AddScopeSample(int /*value*/, std::function<void()> show) {
+    Synchronize(std::move(show));
   }
 };
 
@@ -202,7 +203,7 @@ class TReadVXFrameThread : public TFrameReaderThread, private TControllerDeliver
  private:
   void Queue(std::function<void()> work) override;
   void Synchronize(std::function<void()> work) override;
-  void AddScopeSample(TControllerMessageHandler& handler, int value) override;
+  void AddScopeSample(int value, std::function<void()> show) override;
   // `work` preceded by the scope samples that arrived before it.
   std::function<void()> AfterEarlierSamples(std::function<void()> work);
   void PostHandOver();

@@ -81,7 +81,7 @@ double LoopParameterValue(const TLoopParameterInfo& info, Payload payload) {
 }  // namespace
 
 std::string TuningStateText(Cardinal state) {
-  return state < kTuningStates.size() ? kTuningStates[state].text : "";
+  return state < kTuningStateTexts.size() ? kTuningStateTexts[state] : "";
 }
 
 bool TReadVXFrame::Decode(const std::uint8_t* frameBuffer, int frameBufferSize,

@@ -18,6 +18,17 @@ void AddRange(TScopeSampleBatch& batch, int from, int to) {
   for (int value = from; value < to; ++value) batch.Add(value, kNoStop);
 }
 
+// Whether `condition` came true within a generous deadline (it only guards against a hang).
+template <typename Condition>
+bool CameTrue(Condition condition) {
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(1ms);
+  }
+  return true;
+}
+
 }  // namespace
 
 TEST(ScopeSampleBatch, AMessageTakesExactlyTheSamplesBeforeIt) {
@@ -95,7 +106,8 @@ TEST(ScopeSampleBatch, PendingSamplesAreBounded) {
     batch.Add(-1, stop, [&] { ++posted; });
     added = true;
   });
-  std::this_thread::sleep_for(20ms);
+  // The reader posts its hand-over and waits: nothing is added until a take.
+  EXPECT_TRUE(CameTrue([&] { return posted.load() >= 1; }));
   EXPECT_FALSE(added.load());
   EXPECT_EQ(posted.load(), 1) << "one hand-over, however long the wait";
   EXPECT_EQ(batch.Pending(), TScopeSampleBatch::kMaxPending);
@@ -107,8 +119,12 @@ TEST(ScopeSampleBatch, PendingSamplesAreBounded) {
   // Full again, with a hand-over already on its way: no second one; the stop ends the wait.
   AddRange(batch, 0, 9);
   ASSERT_EQ(batch.Pending(), TScopeSampleBatch::kMaxPending);
-  std::thread stopped([&] { batch.Add(-2, stop, [&] { ++posted; }); });
-  std::this_thread::sleep_for(20ms);
+  std::atomic<bool> adding{false};
+  std::thread stopped([&] {
+    adding = true;
+    batch.Add(-2, stop, [&] { ++posted; });
+  });
+  EXPECT_TRUE(CameTrue([&] { return adding.load(); }));
   stop = true;
   stopped.join();
   EXPECT_EQ(posted.load(), 1);

@@ -6,10 +6,12 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
+
+#include "platform/NumberText.h"
 
 namespace kelvorn::analyze {
 
@@ -30,13 +32,6 @@ std::string_view Trimmed(std::string_view text) {
 std::string_view Content(std::string_view line) {
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
   return Trimmed(line.substr(0, line.find('#')));
-}
-
-bool ParseValue(std::string_view text, double& value) {
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  return !text.empty() && ec == std::errc() && end == text.data() + text.size() &&
-         std::isfinite(value);
 }
 
 }  // namespace
@@ -72,12 +67,12 @@ void TColumnParser::Line(std::string_view line) {
   ++FLineNumber;
   if (Content(line).empty()) return;
   std::string_view field;
-  double value = 0;
-  const bool number = ColumnField(line, FColumn, field) && ParseValue(field, value);
+  const std::optional<double> value =
+      ColumnField(line, FColumn, field) ? platform::ParseNumber(field) : std::nullopt;
   const bool first = !FContentSeen;
   FContentSeen = true;
-  if (number) {
-    FData.Values.push_back(value);
+  if (value) {
+    FData.Values.push_back(*value);
   } else if (first) {
     FData.HeaderSkipped = true;
   } else {

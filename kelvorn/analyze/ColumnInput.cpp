@@ -1,7 +1,5 @@
 #include "ColumnInput.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +9,7 @@
 #include <limits>
 #include <optional>
 
+#include "kelvorn/RegularFileUnit.h"
 #include "platform/NumberText.h"
 
 namespace kelvorn::analyze {
@@ -82,23 +81,19 @@ void TColumnParser::Line(std::string_view line) {
 
 TColumnReadResult ReadColumnFile(const std::string& name, int column, TColumnData& data) {
   int descriptor = STDIN_FILENO;
+  TRegularFile file;
   if (name != "-") {
-    descriptor = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (descriptor < 0) return {std::strerror(errno)};
-    struct stat status {};
-    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
-      ::close(descriptor);
-      return {"not a regular file"};
-    }
-    ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+    const TOpenFailure failure = file.Open(name);
+    if (failure == TOpenFailure::open) return {std::strerror(errno)};
+    if (failure != TOpenFailure::none) return {"not a regular file"};
+    descriptor = file.Descriptor();
   }
   TColumnParser parser(column);
   TColumnReadResult result;
   std::string pending;
   std::vector<char> buffer(1 << 16);
   for (;;) {
-    const ssize_t count = ::read(descriptor, buffer.data(), buffer.size());
-    if (count < 0 && errno == EINTR) continue;
+    const long count = ReadSome(descriptor, buffer.data(), buffer.size());
     if (count < 0) {
       result.Error = std::strerror(errno);
       break;
@@ -127,7 +122,6 @@ TColumnReadResult ReadColumnFile(const std::string& name, int column, TColumnDat
       break;
     }
   }
-  if (descriptor != STDIN_FILENO) ::close(descriptor);
   if (result.Ok()) data = std::move(parser.Data());
   return result;
 }

@@ -40,6 +40,9 @@ struct TRaw {
   std::optional<double> HadamardTotal;
 };
 
+// The noise exponent at factor m is identified at m, or, where m leaves fewer than
+// kMinNoiseIdPoints averages, at the longest factor that leaves enough; under 1 (a series
+// shorter than that) means white frequency noise (0) is assumed.
 std::int64_t NoiseFactor(const TStabilitySeries& series, std::int64_t m) {
   return std::min(m, series.SampleCount() / kMinNoiseIdPoints);
 }
@@ -96,12 +99,6 @@ void RunTasks(std::vector<TTask>& tasks, unsigned threads,
 }
 
 }  // namespace
-
-int NoiseExponentAt(const TStabilitySeries& series, std::int64_t m, int dmax) {
-  const std::int64_t factor = NoiseFactor(series, m);
-  if (factor < 1) return 0;  // under 30 samples: white frequency noise assumed
-  return IdentifyNoise(series, factor, dmax).value_or(0);
-}
 
 TStabilityTable AnalyzeStability(const TStabilitySeries& series, const TStabilityRequest& request) {
   using K = TStabilityKind;

@@ -42,9 +42,4 @@ struct TStabilityRequest {
 using TStabilityTable = std::vector<std::vector<TStabilityPoint>>;
 TStabilityTable AnalyzeStability(const TStabilitySeries& series, const TStabilityRequest& request);
 
-// The noise exponent used at factor m for difference order dmax: identified at m, or, where m
-// leaves fewer than kMinNoiseIdPoints averages, at the longest factor that leaves enough; white
-// frequency noise (0) for a series shorter than that.
-int NoiseExponentAt(const TStabilitySeries& series, std::int64_t m, int dmax);
-
 }  // namespace kelvorn

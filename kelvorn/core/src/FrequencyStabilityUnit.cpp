@@ -469,39 +469,68 @@ TOverlappingDeviations OverlappingDeviations(const TStabilitySeries& series, std
   return result;
 }
 
+std::optional<double> DeviationOfKind(TStabilityKind kind, std::int64_t m,
+                                      const TFactorDeviations& results) {
+  const auto time = [m](const std::optional<double>& modified) -> std::optional<double> {
+    if (!modified) return std::nullopt;
+    return TimeFromModified(*modified, m);
+  };
+  switch (kind) {
+    case TStabilityKind::adev:
+      return results.Adev;
+    case TStabilityKind::oadev:
+      return results.Overlapping.Oadev;
+    case TStabilityKind::mdev:
+      return results.Overlapping.Mdev;
+    case TStabilityKind::hdev:
+      return results.Hdev;
+    case TStabilityKind::ohdev:
+      return results.Overlapping.Ohdev;
+    case TStabilityKind::tdev:
+      return time(results.Overlapping.Mdev);
+    case TStabilityKind::totdev:
+      return results.Overlapping.Totdev;
+    case TStabilityKind::mtotdev:
+      return results.ModifiedTotal;
+    case TStabilityKind::ttotdev:
+      return time(results.ModifiedTotal);
+    case TStabilityKind::htotdev:
+      return m == 1 ? results.Overlapping.Ohdev : results.HadamardTotal;
+  }
+  return std::nullopt;
+}
+
 std::optional<double> StabilityDeviation(TStabilityKind kind, const TStabilitySeries& series,
                                          std::int64_t m, double nominal) {
   if (m < 1 || m > MaxAveragingFactor(kind, series.SampleCount())) return std::nullopt;
+  TFactorDeviations results;
   switch (kind) {
     case TStabilityKind::adev:
-      return ProgramAllanDeviation(series, m, nominal);
-    case TStabilityKind::oadev:
-      return OverlappingDeviations(series, m, nominal).Oadev;
-    case TStabilityKind::mdev:
-      return OverlappingDeviations(series, m, nominal).Mdev;
+      results.Adev = ProgramAllanDeviation(series, m, nominal);
+      break;
     case TStabilityKind::hdev:
-      return NonOverlappingHadamard(series, m, nominal);
-    case TStabilityKind::ohdev:
-      return OverlappingDeviations(series, m, nominal).Ohdev;
-    case TStabilityKind::tdev: {
-      const std::optional<double> mdev = OverlappingDeviations(series, m, nominal).Mdev;
-      if (!mdev) return std::nullopt;
-      return TimeFromModified(*mdev, m);
-    }
-    case TStabilityKind::totdev:
-      return OverlappingDeviations(series, m, nominal).Totdev;
+      results.Hdev = NonOverlappingHadamard(series, m, nominal);
+      break;
     case TStabilityKind::mtotdev:
-      return ModifiedTotal(series, m, nominal);
-    case TStabilityKind::ttotdev: {
-      const std::optional<double> mtot = ModifiedTotal(series, m, nominal);
-      if (!mtot) return std::nullopt;
-      return TimeFromModified(*mtot, m);
-    }
+    case TStabilityKind::ttotdev:
+      results.ModifiedTotal = ModifiedTotal(series, m, nominal);
+      break;
     case TStabilityKind::htotdev:
-      if (m == 1) return OverlappingDeviations(series, m, nominal).Ohdev;
-      return HadamardTotal(series, m, nominal);
+      if (m > 1) {
+        results.HadamardTotal = HadamardTotal(series, m, nominal);
+      } else {
+        results.Overlapping = OverlappingDeviations(series, m, nominal);
+      }
+      break;
+    case TStabilityKind::oadev:
+    case TStabilityKind::mdev:
+    case TStabilityKind::ohdev:
+    case TStabilityKind::tdev:
+    case TStabilityKind::totdev:
+      results.Overlapping = OverlappingDeviations(series, m, nominal);
+      break;
   }
-  return std::nullopt;
+  return DeviationOfKind(kind, m, results);
 }
 
 }  // namespace kelvorn

@@ -31,15 +31,6 @@ struct TTask {
   double Cost = 0;  // rough number of steps, for the order of work and the progress
 };
 
-// Raw results per factor.
-struct TRaw {
-  TOverlappingDeviations Overlapping;
-  std::optional<double> Adev;
-  std::optional<double> Hdev;
-  std::optional<double> ModifiedTotal;
-  std::optional<double> HadamardTotal;
-};
-
 // The noise exponent at factor m is identified at m, or, where m leaves fewer than
 // kMinNoiseIdPoints averages, at the longest factor that leaves enough; under 1 (a series
 // shorter than that) means white frequency noise (0) is assumed.
@@ -139,7 +130,7 @@ TStabilityTable AnalyzeStability(const TStabilitySeries& series, const TStabilit
     }
   }
 
-  std::map<std::int64_t, TRaw> raw;
+  std::map<std::int64_t, TFactorDeviations> raw;
   for (std::int64_t m : factors) raw[m];
   unsigned threads = request.Threads;
   if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
@@ -149,7 +140,7 @@ TStabilityTable AnalyzeStability(const TStabilitySeries& series, const TStabilit
       noise.at({m, task.Order}) = IdentifyNoise(series, m, task.Order).value_or(0);
       return;
     }
-    TRaw& slot = raw.at(m);
+    TFactorDeviations& slot = raw.at(m);
     switch (task.Kind) {
       case TTaskKind::overlapping:
         slot.Overlapping = OverlappingDeviations(series, m, nominal);
@@ -177,41 +168,7 @@ TStabilityTable AnalyzeStability(const TStabilitySeries& series, const TStabilit
     for (std::size_t i = 0; i < request.Factors.size(); ++i) {
       const std::int64_t m = request.Factors[i];
       if (m < 1 || m > MaxAveragingFactor(kind, n)) continue;
-      const TRaw& r = raw.at(m);
-      const double time = static_cast<double>(m) * kSampleInterval / std::sqrt(3.0);
-      std::optional<double> value;
-      switch (kind) {
-        case K::adev:
-          value = r.Adev;
-          break;
-        case K::oadev:
-          value = r.Overlapping.Oadev;
-          break;
-        case K::mdev:
-          value = r.Overlapping.Mdev;
-          break;
-        case K::hdev:
-          value = r.Hdev;
-          break;
-        case K::ohdev:
-          value = r.Overlapping.Ohdev;
-          break;
-        case K::tdev:
-          if (r.Overlapping.Mdev) value = time * *r.Overlapping.Mdev;
-          break;
-        case K::totdev:
-          value = r.Overlapping.Totdev;
-          break;
-        case K::mtotdev:
-          value = r.ModifiedTotal;
-          break;
-        case K::ttotdev:
-          if (r.ModifiedTotal) value = time * *r.ModifiedTotal;
-          break;
-        case K::htotdev:
-          value = m == 1 ? r.Overlapping.Ohdev : r.HadamardTotal;
-          break;
-      }
+      std::optional<double> value = DeviationOfKind(kind, m, raw.at(m));
       if (!value) continue;
       TStabilityPoint& point = table[k][i];
       if (request.Intervals || IsTotalKind(kind)) {

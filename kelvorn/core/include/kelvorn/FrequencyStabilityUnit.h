@@ -139,4 +139,17 @@ struct TOverlappingDeviations {
 TOverlappingDeviations OverlappingDeviations(const TStabilitySeries& series, std::int64_t m,
                                              double nominalFrequencyHz);
 
+// The raw results of the passes at one averaging factor, each formed only where wanted.
+struct TFactorDeviations {
+  TOverlappingDeviations Overlapping;
+  std::optional<double> Adev;
+  std::optional<double> Hdev;
+  std::optional<double> ModifiedTotal;
+  std::optional<double> HadamardTotal;
+};
+// The deviation of a kind at factor m out of those results: the one place that says which pass
+// gives which deviation. Nothing when that pass gave nothing.
+std::optional<double> DeviationOfKind(TStabilityKind kind, std::int64_t m,
+                                      const TFactorDeviations& results);
+
 }  // namespace kelvorn

@@ -359,10 +359,10 @@ std::optional<TStabilityKind> StabilityKindFromName(std::string_view name) {
   return std::nullopt;
 }
 
-std::string StabilityKindList() {
+std::string StabilityKindList(std::string_view lastSeparator) {
   std::string list;
   for (std::size_t i = 0; i < kNames.size(); ++i) {
-    if (i > 0) list += i + 1 == kNames.size() ? " or " : ", ";
+    if (i > 0) list += i + 1 == kNames.size() ? lastSeparator : ", ";
     list += kNames[i];
   }
   return list;

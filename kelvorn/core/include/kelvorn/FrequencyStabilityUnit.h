@@ -58,8 +58,9 @@ inline constexpr std::size_t kStabilityKindCount = 10;
 
 std::string_view StabilityKindName(TStabilityKind kind);
 std::optional<TStabilityKind> StabilityKindFromName(std::string_view name);
-// Every name, for messages and help: "adev, oadev, ... or htotdev".
-std::string StabilityKindList();
+// Every name, for messages and help: "adev, oadev, ... or htotdev" (lastSeparator before the
+// last name).
+std::string StabilityKindList(std::string_view lastSeparator = " or ");
 // Kinds of the total family, whose estimates carry a noise-dependent bias.
 bool IsTotalKind(TStabilityKind kind);
 // Highest difference order of the estimator: 2 for the Allan family, 3 for the Hadamard one.

@@ -7,6 +7,7 @@
 
 #include "kelvorn/ConfidenceUnit.h"
 #include "kelvorn/FrequencyStabilityUnit.h"
+#include "kelvorn/StabilityAnalysisUnit.h"
 #include "kelvorn/StatisticsUnit.h"
 
 namespace {
@@ -75,6 +76,32 @@ TEST(StabilityTest, NistThousandPointDataSet) {
   // The noise of this data set is white frequency noise at every averaging time.
   for (std::int64_t m : {1, 2, 5, 10, 20, 33}) EXPECT_EQ(kelvorn::IdentifyNoise(series, m, 2), 0);
   EXPECT_FALSE(kelvorn::IdentifyNoise(series, 34, 2).has_value());  // 29 averages
+}
+
+// Another sample interval scales the time deviations and their intervals only.
+TEST(StabilityTest, TheSampleIntervalScalesOnlyTheTimeDeviations) {
+  const TStabilitySeries series = NistSeries();
+  kelvorn::TStabilityRequest request;
+  request.Kinds = {TStabilityKind::oadev, TStabilityKind::tdev, TStabilityKind::ttotdev};
+  request.Factors = {1, 10, 100};
+  request.NominalFrequencyHz = kNistNominal;
+  request.Intervals = true;
+  request.Threads = 1;
+  const kelvorn::TStabilityTable tenth = kelvorn::AnalyzeStability(series, request);
+  request.SampleInterval = 2.5;
+  const kelvorn::TStabilityTable slower = kelvorn::AnalyzeStability(series, request);
+  for (std::size_t k = 0; k < request.Kinds.size(); ++k) {
+    const double scale = kelvorn::IsTimeKind(request.Kinds[k]) ? 25 : 1;
+    for (std::size_t i = 0; i < request.Factors.size(); ++i) {
+      const kelvorn::TStabilityPoint& a = tenth[k][i];
+      const kelvorn::TStabilityPoint& b = slower[k][i];
+      ASSERT_TRUE(a.Value && b.Value && a.Interval && b.Interval) << k << " " << i;
+      EXPECT_DOUBLE_EQ(*b.Value, *a.Value * scale);
+      EXPECT_DOUBLE_EQ(b.Interval->Low, a.Interval->Low * scale);
+      EXPECT_DOUBLE_EQ(b.Interval->High, a.Interval->High * scale);
+      EXPECT_EQ(b.Edf, a.Edf);
+    }
+  }
 }
 
 // Straight from the definitions in SP 1065, on fractional frequencies in long double: averages

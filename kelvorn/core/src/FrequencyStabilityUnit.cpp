@@ -373,6 +373,10 @@ bool IsTotalKind(TStabilityKind kind) {
          kind == TStabilityKind::ttotdev || kind == TStabilityKind::htotdev;
 }
 
+bool IsTimeKind(TStabilityKind kind) {
+  return kind == TStabilityKind::tdev || kind == TStabilityKind::ttotdev;
+}
+
 int DifferenceOrder(TStabilityKind kind) {
   return kind == TStabilityKind::hdev || kind == TStabilityKind::ohdev ||
                  kind == TStabilityKind::htotdev

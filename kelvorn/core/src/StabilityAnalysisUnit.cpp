@@ -178,10 +178,21 @@ TStabilityTable AnalyzeStability(const TStabilitySeries& series, const TStabilit
       if (IsTotalKind(kind)) *value /= std::sqrt(TotalVarianceBias(kind, *point.Alpha, m, n));
       if (request.Divisor != 1) *value /= request.Divisor;
       point.Value = value;
-      if (!request.Intervals) continue;
-      point.Edf = StabilityEdf(kind, *point.Alpha, m, n);
-      if (std::isfinite(point.Edf) && point.Edf > 0) {
-        point.Interval = DeviationInterval(*value, point.Edf, request.Confidence);
+      if (request.Intervals) {
+        point.Edf = StabilityEdf(kind, *point.Alpha, m, n);
+        if (std::isfinite(point.Edf) && point.Edf > 0) {
+          point.Interval = DeviationInterval(*value, point.Edf, request.Confidence);
+        }
+      }
+      // The estimators count time in samples of kSampleInterval. Another interval scales the
+      // finished value and interval, so a series of kelvorn's own samples is left untouched.
+      if (IsTimeKind(kind) && request.SampleInterval != kSampleInterval) {
+        const double toSeconds = request.SampleInterval / kSampleInterval;
+        *point.Value *= toSeconds;
+        if (point.Interval) {
+          point.Interval->Low *= toSeconds;
+          point.Interval->High *= toSeconds;
+        }
       }
     }
   }

@@ -63,6 +63,9 @@ std::optional<TStabilityKind> StabilityKindFromName(std::string_view name);
 std::string StabilityKindList(std::string_view lastSeparator = " or ");
 // Kinds of the total family, whose estimates carry a noise-dependent bias.
 bool IsTotalKind(TStabilityKind kind);
+// Kinds given in seconds (the time deviations, which scale with the sample interval); the
+// others are ratios.
+bool IsTimeKind(TStabilityKind kind);
 // Highest difference order of the estimator: 2 for the Allan family, 3 for the Hadamard one.
 int DifferenceOrder(TStabilityKind kind);
 

@@ -31,6 +31,7 @@ struct TStabilityRequest {
   std::vector<std::int64_t> Factors;  // averaging factors, in samples
   double NominalFrequencyHz = 1;
   double Divisor = 1;  // every deviation is divided by it (sqrt(2) for lasers of the same class)
+  double SampleInterval = kSampleInterval;  // seconds per sample, for the time deviations
   bool Intervals = false;
   double Confidence = 0.683;
   unsigned Threads = 0;  // 0: one per core

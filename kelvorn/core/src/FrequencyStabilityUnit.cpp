@@ -281,16 +281,6 @@ std::int64_t MeanSample(const TStabilitySeries& series) {
       std::llround(static_cast<long double>(series.Phase().back()) / static_cast<long double>(n)));
 }
 
-// The phase less a constant frequency c, X(i) = Phase(i) - c i: exact, and small.
-std::vector<std::int64_t> RelativePhase(const TStabilitySeries& series, std::int64_t c) {
-  const TPhase& phase = series.Phase();
-  std::vector<std::int64_t> relative(phase.size());
-  for (std::size_t i = 0; i < phase.size(); ++i) {
-    relative[i] = static_cast<std::int64_t>(phase[i] - static_cast<std::uint64_t>(c) * i);
-  }
-  return relative;
-}
-
 // Writes the prefix sums of x[n .. n + length) to out[0 .. length], summed exactly in TSum.
 template <typename TSum>
 void ExactPrefixSums(const std::int64_t* x, std::int64_t length, double* out) {
@@ -304,17 +294,12 @@ void ExactPrefixSums(const std::int64_t* x, std::int64_t length, double* out) {
 
 // mtotdev works on 3m phase points: their prefix sums, summed exactly as they are read, in 64
 // bits when 3m times the largest relative phase fits (the usual case), else in 128.
-std::optional<double> ModifiedTotal(const TStabilitySeries& series, std::int64_t m,
-                                    double nominal) {
-  const std::int64_t count = series.SampleCount() + 2 - 3 * m;  // 3m of the N + 1 phase points
+std::optional<double> ModifiedTotal(const TRelativePhase& x, std::int64_t m, double nominal) {
+  const std::int64_t count = x.SampleCount() + 2 - 3 * m;  // 3m of the N + 1 phase points
   if (count < 1) return std::nullopt;
-  const std::vector<std::int64_t> x = RelativePhase(series, MeanSample(series));
-  long double largest = 0;
-  for (std::int64_t value : x)
-    largest = std::max(largest, std::fabs(static_cast<long double>(value)));
-  const std::int64_t* p = x.data();
+  const std::int64_t* p = x.Data();
   const std::int64_t length = 3 * m;
-  const bool narrow = largest * static_cast<long double>(length) < 4.0e18L;
+  const bool narrow = x.Largest() * static_cast<long double>(length) < 4.0e18L;
   const long double sum =
       narrow ? ReflectedWindowSum(count, m,
                                   [p, length](std::int64_t n, double* out) {
@@ -328,12 +313,10 @@ std::optional<double> ModifiedTotal(const TStabilitySeries& series, std::int64_t
 }
 
 // htotdev works on 3m samples: their prefix sums are differences of the relative phase.
-std::optional<double> HadamardTotal(const TStabilitySeries& series, std::int64_t m,
-                                    double nominal) {
-  const std::int64_t count = series.SampleCount() + 1 - 3 * m;
+std::optional<double> HadamardTotal(const TRelativePhase& x, std::int64_t m, double nominal) {
+  const std::int64_t count = x.SampleCount() + 1 - 3 * m;
   if (count < 1) return std::nullopt;
-  const std::vector<std::int64_t> x = RelativePhase(series, MeanSample(series));
-  const std::int64_t* p = x.data();
+  const std::int64_t* p = x.Data();
   const std::int64_t length = 3 * m;
   const long double sum = ReflectedWindowSum(count, m, [p, length](std::int64_t n, double* out) {
     for (std::int64_t k = 0; k <= length; ++k) out[k] = static_cast<double>(p[n + k] - p[n]);
@@ -446,6 +429,32 @@ std::int64_t MaxAveragingFactor(TStabilityKind kind, std::int64_t n) {
   return 0;
 }
 
+TRelativePhase::TRelativePhase(const TStabilitySeries& series) {
+  const TPhase& phase = series.Phase();
+  const auto c = static_cast<std::uint64_t>(MeanSample(series));
+  FValues.resize(phase.size());
+  for (std::size_t i = 0; i < phase.size(); ++i) {
+    FValues[i] = static_cast<std::int64_t>(phase[i] - c * i);
+    FLargest = std::max(FLargest, std::fabs(static_cast<long double>(FValues[i])));
+  }
+}
+
+std::optional<double> ModifiedTotalDeviation(const TRelativePhase& phase, std::int64_t m,
+                                             double nominalFrequencyHz) {
+  if (m < 1 || m > MaxAveragingFactor(TStabilityKind::mtotdev, phase.SampleCount())) {
+    return std::nullopt;
+  }
+  return ModifiedTotal(phase, m, nominalFrequencyHz);
+}
+
+std::optional<double> HadamardTotalDeviation(const TRelativePhase& phase, std::int64_t m,
+                                             double nominalFrequencyHz) {
+  if (m < 2 || m > MaxAveragingFactor(TStabilityKind::htotdev, phase.SampleCount())) {
+    return std::nullopt;
+  }
+  return HadamardTotal(phase, m, nominalFrequencyHz);
+}
+
 TOverlappingDeviations OverlappingDeviations(const TStabilitySeries& series, std::int64_t m,
                                              double nominal) {
   TOverlappingDeviations result;
@@ -517,11 +526,11 @@ std::optional<double> StabilityDeviation(TStabilityKind kind, const TStabilitySe
       break;
     case TStabilityKind::mtotdev:
     case TStabilityKind::ttotdev:
-      results.ModifiedTotal = ModifiedTotal(series, m, nominal);
+      results.ModifiedTotal = ModifiedTotal(TRelativePhase(series), m, nominal);
       break;
     case TStabilityKind::htotdev:
       if (m > 1) {
-        results.HadamardTotal = HadamardTotal(series, m, nominal);
+        results.HadamardTotal = HadamardTotal(TRelativePhase(series), m, nominal);
       } else {
         results.Overlapping = OverlappingDeviations(series, m, nominal);
       }

@@ -130,6 +130,13 @@ TStabilityTable AnalyzeStability(const TStabilitySeries& series, const TStabilit
     }
   }
 
+  // The total deviations of every factor work on the same relative phase.
+  std::optional<TRelativePhase> relative;
+  if (std::any_of(tasks.begin(), tasks.end(), [](const TTask& task) {
+        return task.Kind == TTaskKind::modifiedTotal || task.Kind == TTaskKind::hadamardTotal;
+      })) {
+    relative.emplace(series);
+  }
   std::map<std::int64_t, TFactorDeviations> raw;
   for (std::int64_t m : factors) raw[m];
   unsigned threads = request.Threads;
@@ -152,10 +159,10 @@ TStabilityTable AnalyzeStability(const TStabilitySeries& series, const TStabilit
         slot.Hdev = StabilityDeviation(K::hdev, series, m, nominal);
         break;
       case TTaskKind::modifiedTotal:
-        slot.ModifiedTotal = StabilityDeviation(K::mtotdev, series, m, nominal);
+        slot.ModifiedTotal = ModifiedTotalDeviation(*relative, m, nominal);
         break;
       case TTaskKind::hadamardTotal:
-        slot.HadamardTotal = StabilityDeviation(K::htotdev, series, m, nominal);
+        slot.HadamardTotal = HadamardTotalDeviation(*relative, m, nominal);
         break;
       case TTaskKind::noise:
         break;

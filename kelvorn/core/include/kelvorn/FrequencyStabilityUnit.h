@@ -143,6 +143,26 @@ struct TOverlappingDeviations {
 TOverlappingDeviations OverlappingDeviations(const TStabilitySeries& series, std::int64_t m,
                                              double nominalFrequencyHz);
 
+// The phase less the whole-number mean sample c, X(i) = Phase(i) - c i: exact, and small. The
+// modified and Hadamard total deviations work on it; a table of many factors forms it once.
+class TRelativePhase {
+ public:
+  explicit TRelativePhase(const TStabilitySeries& series);
+  std::int64_t SampleCount() const { return static_cast<std::int64_t>(FValues.size()) - 1; }
+  const std::int64_t* Data() const { return FValues.data(); }
+  // The largest |X(i)|.
+  long double Largest() const { return FLargest; }
+
+ private:
+  std::vector<std::int64_t> FValues;
+  long double FLargest = 0;
+};
+// mtotdev and htotdev (m >= 2; at m = 1 htotdev is ohdev) as StabilityDeviation gives them.
+std::optional<double> ModifiedTotalDeviation(const TRelativePhase& phase, std::int64_t m,
+                                             double nominalFrequencyHz);
+std::optional<double> HadamardTotalDeviation(const TRelativePhase& phase, std::int64_t m,
+                                             double nominalFrequencyHz);
+
 // The raw results of the passes at one averaging factor, each formed only where wanted.
 struct TFactorDeviations {
   TOverlappingDeviations Overlapping;

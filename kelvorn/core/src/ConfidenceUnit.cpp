@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace kelvorn {
 
@@ -191,15 +192,23 @@ std::optional<int> IdentifyNoise(const TStabilitySeries& series, std::int64_t m,
   const auto detrended = [&](std::int64_t k) {
     return average(k) - (zMean + slope * (static_cast<double>(k) - tMean));
   };
-  // The d-th difference of the detrended averages at k.
-  const auto difference = [&](auto& self, int d, std::int64_t k) -> double {
-    if (d == 0) return detrended(k);
-    return self(self, d - 1, k + 1) - self(self, d - 1, k);
+  // The d-th differences of the detrended averages in order: each new average extends the
+  // latest difference of every order below d by one, each difference formed once.
+  std::vector<double> latest;
+  const auto differences = [&](int d, auto use) {
+    latest.assign(static_cast<std::size_t>(d), 0);
+    for (std::int64_t k = 0; k < count; ++k) {
+      double value = detrended(k);
+      for (double& last : latest) {
+        const double difference = value - last;
+        last = value;
+        value = difference;
+      }
+      if (k >= d) use(value);
+    }
   };
   for (int d = 0;; ++d) {
-    const double r1 = Lag1Autocorrelation(count - d, [&](auto use) {
-      for (std::int64_t k = 0; k < count - d; ++k) use(difference(difference, d, k));
-    });
+    const double r1 = Lag1Autocorrelation(count - d, [&](auto use) { differences(d, use); });
     const double delta = r1 / (1 + r1);
     if (delta < 0.25 || d >= dmax) {
       const int alpha = -static_cast<int>(std::lround(2 * delta)) - 2 * d;

@@ -81,7 +81,7 @@ double LoopParameterValue(const TLoopParameterInfo& info, Payload payload) {
 }  // namespace
 
 std::string TuningStateText(Cardinal state) {
-  return state < kTuningStates.size() ? kTuningStates[state].text : "";
+  return state < kTuningStateTexts.size() ? kTuningStateTexts[state] : "";
 }
 
 bool TReadVXFrame::Decode(const std::uint8_t* frameBuffer, int frameBufferSize,
@@ -116,15 +116,17 @@ int TReadVXFrame::ReadFrame(std::uint8_t code) {
   }
   const MessageRoute* route = FindRoute(code);
   if (route == nullptr) return kControllerFrameLength;
-  if (route->delivery == Delivery::batched) {
-    delivery_.AddScopeSample(handler_, payload.scopeValue());
-    return kControllerFrameLength;
-  }
   auto work = [&handler = handler_, act = route->act, payload] { act(handler, payload); };
-  if (route->delivery == Delivery::synchronised) {
-    delivery_.Synchronize(std::move(work));
-  } else {
-    delivery_.Queue(std::move(work));
+  switch (route->delivery) {
+    case Delivery::batched:
+      delivery_.AddScopeSample(payload.scopeValue(), std::move(work));
+      break;
+    case Delivery::synchronised:
+      delivery_.Synchronize(std::move(work));
+      break;
+    case Delivery::queued:
+      delivery_.Queue(std::move(work));
+      break;
   }
   return kControllerFrameLength;
 }
@@ -142,20 +144,16 @@ TReadVXFrameThread::TReadVXFrameThread(TByteSource& source, TControllerMessageHa
         });
 }
 
-// Samples taken from the line before the stop are still shown.
-TReadVXFrameThread::~TReadVXFrameThread() {
-  Stop();
-  if (batch_->Pending() > 0) PostHandOver();
-}
+TReadVXFrameThread::~TReadVXFrameThread() { Stop(); }
 
 void TReadVXFrameThread::PostHandOver() {
-  poster_.post([batch = batch_, &handler = handler_] {
+  poster_.post([batch = batch_, &handler = handler_, upTo = batch_->Added()] {
     std::vector<int> values;
-    if (batch->TakeHandOver(values)) handler.AddScopePoints(values);
+    if (batch->TakeHandOver(upTo, values)) handler.AddScopePoints(values);
   });
 }
 
-void TReadVXFrameThread::AddScopeSample(TControllerMessageHandler&, int value) {
+void TReadVXFrameThread::AddScopeSample(int value, std::function<void()> /*show*/) {
   batch_->Add(value, TerminationFlag(), [this] { PostHandOver(); });
 }
 

@@ -36,11 +36,11 @@ bool TReadZRFrame::Decode(const std::uint8_t* frameBuffer, int frameBufferSize,
     return true;
   }
   FFrame = frameBuffer;
-  FMisCut = *misCut;
+  misCut_ = *misCut;
   int consumed = kCounterFrameLength;
   if (type == kStatusFrame || type == kSampleFrame) consumed = ReadFrame(type);
   FFrame = nullptr;
-  FMisCut = false;
+  misCut_ = false;
   decodedBytesCount = consumed;
   return true;
 }
@@ -71,13 +71,13 @@ Cardinal TReadZRFrame::AgreedClockState(Cardinal reported) {
 
 bool TReadZRFrame::ReadSample() {
   const std::uint8_t status = FFrame[2];
-  if (status == 0 || status > 8) return !FMisCut;
+  if (status == 0 || status > 8) return !misCut_;
   const Cardinal sample = (Cardinal{FFrame[3]} << 24) | (Cardinal{FFrame[4]} << 16) |
                           (Cardinal{FFrame[5]} << 8) | Cardinal{FFrame[6]};
   if (link_.rules.checkCrc) {
     const std::uint16_t stored = static_cast<std::uint16_t>(FFrame[7] | (FFrame[8] << 8));
     // A mis-cut frame whose CRC matches all the same (one in 65536) fails as any other would.
-    if (!CheckCRC(stored) || FMisCut) {
+    if (!CheckCRC(stored) || misCut_) {
       link_.poster.post([notice = link_.CRCErrorNotice] {
         if (notice) notice();
       });

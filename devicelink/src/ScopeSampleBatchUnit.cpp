@@ -46,28 +46,24 @@ bool TScopeSampleBatch::HandOverDue(Clock::time_point now) {
 }
 
 bool TScopeSampleBatch::Take(std::uint64_t upTo, std::vector<int>& values) {
+  return TakeBelow(upTo, values, false);
+}
+
+bool TScopeSampleBatch::TakeHandOver(std::uint64_t upTo, std::vector<int>& values) {
+  return TakeBelow(upTo, values, true);
+}
+
+bool TScopeSampleBatch::TakeBelow(std::uint64_t upTo, std::vector<int>& values, bool handOver) {
   values.clear();
   {
     std::lock_guard lock(mutex_);
+    if (handOver) handOverPosted_ = false;
     if (upTo <= firstPending_ || pending_.empty()) return false;
     const auto count =
         static_cast<std::ptrdiff_t>(std::min<std::uint64_t>(upTo - firstPending_, pending_.size()));
     values.assign(pending_.begin(), pending_.begin() + count);
     pending_.erase(pending_.begin(), pending_.begin() + count);
     firstPending_ += static_cast<std::uint64_t>(count);
-  }
-  taken_.notify_all();
-  return true;
-}
-
-bool TScopeSampleBatch::TakeHandOver(std::vector<int>& values) {
-  values.clear();
-  {
-    std::lock_guard lock(mutex_);
-    handOverPosted_ = false;
-    if (pending_.empty()) return false;
-    values.swap(pending_);
-    firstPending_ += values.size();
   }
   taken_.notify_all();
   return true;

@@ -12,6 +12,14 @@ namespace simulators {
 
 namespace {
 
+namespace codes = devicelink::controller_codes;
+namespace states = devicelink::tuning_states;
+
+// The first payload byte of an event message.
+constexpr std::uint8_t EventByte(devicelink::TControllerEvent kind) {
+  return static_cast<std::uint8_t>(kind);
+}
+
 constexpr std::uint64_t kScopeStream = 3;
 constexpr std::uint64_t kReportStream = 4;
 constexpr int kCheckIndex = 4;
@@ -127,8 +135,8 @@ void ControllerSimulator::loseLock() {
 
 void ControllerSimulator::runCommandUnlock() {
   ++generation_;
-  setState(kTuningUnlocked);
-  sendMessage(kMessageEvent, kEventFailure, 0);
+  setState(states::kUnlocked);
+  sendMessage(codes::kEvent, EventByte(devicelink::TControllerEvent::failure), 0);
 }
 
 void ControllerSimulator::onPlugged() {
@@ -136,7 +144,7 @@ void ControllerSimulator::onPlugged() {
   ++generation_;
   {
     std::lock_guard lock(recordMutex_);
-    state_ = kTuningAfterReset;
+    state_ = states::kAfterReset;
   }
   sweepPoint_ = 0;
   lastReport_ = clock().now();
@@ -232,35 +240,35 @@ void ControllerSimulator::handleCommand(std::uint8_t code, std::uint8_t b2, std:
     }
   }
   switch (code) {
-    case kMessageExpectedPeaks:
+    case codes::kExpectedPeaks:
       sendWord(code, values.expectedPeaks);
       break;
-    case kMessageScopeScale:
+    case codes::kScopeScale:
       sendWord(code, values.scopeScale);
       break;
-    case kCommandRequestRevision:
-      sendWord(kMessageRevision, options_.revision);
+    case codes::kRequestRevision:
+      sendWord(codes::kRevision, options_.revision);
       break;
 
-    case kCommandWriteExpectedPeaks:
+    case codes::kWriteExpectedPeaks:
       write(&ControllerParameters::expectedPeaks, word);
       break;
-    case kCommandWriteScopeScale:
+    case codes::kWriteScopeScale:
       if (b3 >= 1 && b3 <= 6) write(&ControllerParameters::scopeScale, std::uint16_t{b3});
       break;
 
-    case kCommandStartFirst:
+    case codes::kStartFirst:
       ++generation_;
       break;  // abandons a sequence under way
-    case kCommandStartSecond:
+    case codes::kStartSecond:
       break;
-    case kCommandAutomatic:
+    case codes::kAutomaticTuning:
       tuneAutomatic(b3);
       break;
-    case kCommandHalfAutomatic:
+    case codes::kHalfAutomaticTuning:
       tuneHalfAutomatic();
       break;
-    case kCommandLock:
+    case codes::kLock:
       lock();
       break;
     default:
@@ -273,7 +281,7 @@ void ControllerSimulator::setState(std::uint8_t state) {
     std::lock_guard lock(recordMutex_);
     state_ = state;
   }
-  sendMessage(kMessageTuningState, state, 0);
+  sendMessage(codes::kTuningState, state, 0);
 }
 
 void ControllerSimulator::runSteps(std::vector<std::function<void()>> steps) {
@@ -308,26 +316,26 @@ bool ControllerSimulator::peakExpected(int peak) const {
 void ControllerSimulator::failTuning(std::vector<std::function<void()>> stepsBefore) {
   failNextTuning_ = false;
   stepsBefore.push_back([this] {
-    setState(kTuningError);
-    sendMessage(kMessageEvent, kEventFailure, 0);
+    setState(states::kError);
+    sendMessage(codes::kEvent, EventByte(devicelink::TControllerEvent::failure), 0);
   });
   runSteps(std::move(stepsBefore));
 }
 
 void ControllerSimulator::tuneAutomatic(int peak) {
   if (!peakExpected(peak) || failNextTuning_) {
-    failTuning({[this] { setState(kTuningPrepare); }, [this] { setState(kTuningStart); }});
+    failTuning({[this] { setState(states::kPrepare); }, [this] { setState(states::kStart); }});
     return;
   }
   targetPeak_ = peak;
-  runSteps({[this] { setState(kTuningPrepare); }, [this] { setState(kTuningStart); },
-            [this] { setState(kTuningLockTry); }, [this, peak] { reachLock(peak); }});
+  runSteps({[this] { setState(states::kPrepare); }, [this] { setState(states::kStart); },
+            [this] { setState(states::kLockTry); }, [this, peak] { reachLock(peak); }});
 }
 
 void ControllerSimulator::tuneHalfAutomatic() {
   targetPeak_ = options_.halfAutomaticPeak;
-  runSteps({[this] { setState(kTuningPrepare); }, [this] { setState(kTuningStart); },
-            [this] { setState(kTuningWait); }});
+  runSteps({[this] { setState(states::kPrepare); }, [this] { setState(states::kStart); },
+            [this] { setState(states::kWait); }});
 }
 
 void ControllerSimulator::lock() {
@@ -336,21 +344,22 @@ void ControllerSimulator::lock() {
     std::lock_guard lock(recordMutex_);
     state = state_;
   }
-  if (state == kTuningLocked || state == kTuningPrepare || state == kTuningStart ||
-      state == kTuningLockTry) {
+  if (state == states::kLocked || state == states::kPrepare || state == states::kStart ||
+      state == states::kLockTry) {
     return;  // locked already, or an automatic sequence is on its way
   }
   const int peak = targetPeak_;
   if (failNextTuning_) {
-    failTuning({[this] { setState(kTuningLockTry); }});
+    failTuning({[this] { setState(states::kLockTry); }});
     return;
   }
-  runSteps({[this] { setState(kTuningLockTry); }, [this, peak] { reachLock(peak); }});
+  runSteps({[this] { setState(states::kLockTry); }, [this, peak] { reachLock(peak); }});
 }
 
 void ControllerSimulator::reachLock(int peak) {
-  setState(kTuningLocked);
-  sendMessage(kMessageEvent, kEventPeakReached, static_cast<std::uint8_t>(peak));
+  setState(states::kLocked);
+  sendMessage(codes::kEvent, EventByte(devicelink::TControllerEvent::peakReached),
+              static_cast<std::uint8_t>(peak));
 }
 
 void ControllerSimulator::sendScopePoint() {
@@ -363,13 +372,13 @@ void ControllerSimulator::sendScopePoint() {
     scale = parameters_.scopeScale;
   }
   double value = 0.0;
-  if (state == kTuningLocked) {
+  if (state == states::kLocked) {
     value = scopeRandom_.normal(0.0, kLockedNoise);  // the error signal around the lock point
   } else {
     value = IodineScopeTrace::signalAt(sweepPoint_, scale) + scopeRandom_.normal(0.0, kScopeNoise);
     sweepPoint_ = (sweepPoint_ + 1) % IodineScopeTrace::kPointsPerSweep;
   }
-  sendMessage(kMessageScope, IodineScopeTrace::scopeByte(value), 0);
+  sendMessage(codes::kScopeSample, IodineScopeTrace::scopeByte(value), 0);
 }
 
 void ControllerSimulator::sendReports(double time) {
@@ -384,16 +393,17 @@ void ControllerSimulator::sendReports(double time) {
   lastReport_ = time;
   cftTemperature_ += (setting - cftTemperature_) * (1.0 - std::exp(-elapsed / kCftTimeConstant));
 
-  const bool tuning = state == kTuningPrepare || state == kTuningStart || state == kTuningLockTry ||
-                      state == kTuningLocked;
+  const bool tuning = state == states::kPrepare || state == states::kStart ||
+                      state == states::kLockTry || state == states::kLocked;
   const double target = tuning ? mirrorForPeak(targetPeak_) : 50.0;
   tuningMirror_ += (target - tuningMirror_) * 0.5;
-  const double stabilization = 50.0 + reportRandom_.normal(0.0, state == kTuningLocked ? 1.5 : 0.3);
+  const double stabilization =
+      50.0 + reportRandom_.normal(0.0, state == states::kLocked ? 1.5 : 0.3);
 
-  sendMessage(kMessageTuningMirror, percent(tuningMirror_), 0);
-  sendMessage(kMessageStabilizationMirror, percent(stabilization), 0);
-  sendWord(kMessageCftTemperature, tenths(cftTemperature_));
-  sendWord(kMessageRtTemperature,
+  sendMessage(codes::kTuningMirror, percent(tuningMirror_), 0);
+  sendMessage(codes::kStabilizationMirror, percent(stabilization), 0);
+  sendWord(codes::kCFTTemperature, tenths(cftTemperature_));
+  sendWord(codes::kRTTemperature,
            tenths(options_.rtTemperature + reportRandom_.normal(0.0, kRtNoise)));
 }
 

@@ -1,7 +1,6 @@
 #include "simulators/PseudoTerminal.h"
 
 #include <fcntl.h>
-#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -51,16 +50,6 @@ void PseudoTerminal::close() {
   master_ = -1;
   slave_ = -1;
   slavePath_.clear();
-}
-
-std::size_t PseudoTerminal::unreadInput() const {
-  int count = 0;
-  if (slave_ < 0 || ::ioctl(slave_, FIONREAD, &count) != 0 || count < 0) return 0;
-  return static_cast<std::size_t>(count);
-}
-
-void PseudoTerminal::discardUnreadInput() {
-  if (slave_ >= 0) ::tcflush(slave_, TCIFLUSH);
 }
 
 ssize_t PseudoTerminal::read(std::uint8_t* buffer, std::size_t size) {

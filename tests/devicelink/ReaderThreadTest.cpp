@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ByteHelpers.h"
+#include "FakeController.h"
 #include "ManualPoster.h"
 #include "SampleRules.h"
 #include "devicelink/ControllerProtocolUnit.h"
@@ -15,6 +16,7 @@
 
 using namespace devicelink;
 using namespace std::chrono_literals;
+using test_support::MessageFrame;
 
 namespace {
 
@@ -199,10 +201,6 @@ class CountingHandler : public TControllerMessageHandler {
   void UpdateScopeScale(Cardinal) override {}
   void ChecksumError() override {}
 };
-
-Bytes ControllerMessage(std::uint8_t code, std::uint8_t b2) {
-  return {0xAA, code, b2, 0, ChecksumByte(0xAA, code, b2, 0)};
-}
 }  // namespace
 
 TEST(ReaderThread, SynchronisedTuningStatesWaitForTheUserInterface) {
@@ -210,7 +208,7 @@ TEST(ReaderThread, SynchronisedTuningStatesWaitForTheUserInterface) {
   CountingHandler handler;
   ManualPoster poster;
   TReadVXFrameThread reader(source, handler, poster);
-  source.Arrive(Concat(ControllerMessage(3, 1), ControllerMessage(3, 2)));
+  source.Arrive(Concat(MessageFrame(3, 1, 0), MessageFrame(3, 2, 0)));
   // The reader waits in the first synchronised call: only one is posted until it ran.
   ASSERT_TRUE(WaitUntil([&] { return poster.pendingCount() == 1; }));
   std::this_thread::sleep_for(20ms);
@@ -231,8 +229,8 @@ TEST(ReaderThread, ScopeSamplesAreHandedOverTogetherWithoutWaiting) {
   ManualPoster poster;
   TReadVXFrameThread reader(source, handler, poster);
   Bytes stream;
-  for (int k = 0; k < 500; ++k) stream = Concat(stream, ControllerMessage(1, 50));
-  source.Arrive(Concat(stream, ControllerMessage(4, 55)));
+  for (int k = 0; k < 500; ++k) stream = Concat(stream, MessageFrame(1, 50, 0));
+  source.Arrive(Concat(stream, MessageFrame(4, 55, 0)));
   // The mirror behind the samples is posted while none of them has been shown yet.
   ASSERT_TRUE(WaitUntil([&] { return source.Waiting() == 0 && poster.pendingCount() >= 2; }));
   poster.runPending();
@@ -247,10 +245,9 @@ TEST(ReaderThread, BatchedScopeSamplesKeepTheOrderOfTheOtherMessages) {
   CountingHandler handler;
   ManualPoster poster;
   TReadVXFrameThread reader(source, handler, poster);
-  const Bytes frames[] = {ControllerMessage(1, 97), ControllerMessage(1, 96),
-                          ControllerMessage(4, 10), ControllerMessage(1, 95),
-                          ControllerMessage(3, 3),  ControllerMessage(1, 94),
-                          ControllerMessage(4, 20), ControllerMessage(1, 93)};
+  const Bytes frames[] = {MessageFrame(1, 97, 0), MessageFrame(1, 96, 0), MessageFrame(4, 10, 0),
+                          MessageFrame(1, 95, 0), MessageFrame(3, 3, 0),  MessageFrame(1, 94, 0),
+                          MessageFrame(4, 20, 0), MessageFrame(1, 93, 0)};
   Bytes stream;
   for (const Bytes& frame : frames) stream = Concat(stream, frame);
   source.Arrive(stream);
@@ -262,17 +259,46 @@ TEST(ReaderThread, BatchedScopeSamplesKeepTheOrderOfTheOtherMessages) {
             (std::vector<std::string>{"P1", "P2", "M10", "P3", "T3", "P4", "M20", "P5"}));
 }
 
+// A hand-over posted after one poll shows only the samples read before it: a message read by
+// the next poll, and the samples behind that message, come after it in their own order.
+TEST(ReaderThread, AHandOverDoesNotOvertakeAMessageReadAfterIt) {
+  ScriptedSource source;
+  CountingHandler handler;
+  ManualPoster poster;
+  TReadVXFrameThread reader(source, handler, poster);
+  const auto samples = [](int from, int to) {
+    Bytes frames;
+    for (int value = from; value < to; ++value) {
+      frames = Concat(frames, MessageFrame(1, static_cast<std::uint8_t>(98 - value), 0));
+    }
+    return frames;
+  };
+  source.Arrive(samples(0, 3));
+  // The first poll reads the samples and posts their hand-over, which the window has not run.
+  ASSERT_TRUE(WaitUntil([&] { return source.Waiting() == 0 && poster.pendingCount() == 1; }));
+  source.Arrive(Concat(MessageFrame(4, 10, 0), samples(3, 5)));
+  ASSERT_TRUE(WaitUntil([&] { return source.Waiting() == 0 && poster.pendingCount() == 2; }));
+  ASSERT_TRUE(WaitUntil([&] {
+    poster.runPending();
+    return handler.log.size() == 6;
+  }));
+  EXPECT_EQ(handler.log, (std::vector<std::string>{"P0", "P1", "P2", "M10", "P3", "P4"}));
+}
+
 TEST(ReaderThread, StoppingReleasesAPendingSynchronisedCall) {
   ScriptedSource source;
   CountingHandler handler;
   ManualPoster poster;
   auto reader = std::make_unique<TReadVXFrameThread>(source, handler, poster);
-  source.Arrive({0xAA, 0x01, 50, 0, ChecksumByte(0xAA, 0x01, 50, 0)});
-  ASSERT_TRUE(WaitUntil([&] { return poster.pendingCount() == 1; }));
+  // A scope point, then a tuning state the reader waits on: the state is posted with the point
+  // before it, and the reader waits in the same poll.
+  source.Arrive(Concat(MessageFrame(1, 50, 0), MessageFrame(3, 3, 0)));
+  ASSERT_TRUE(WaitUntil([&] { return source.Waiting() == 0 && poster.pendingCount() == 1; }));
   // The user-interface thread stops the reader without running its pending work first.
   const auto start = std::chrono::steady_clock::now();
   reader.reset();
   EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
-  poster.runPending();  // the posted point still arrives after the reader is gone
-  EXPECT_EQ(handler.scopePoints.load(), 1);
+  // What was posted before the stop still runs after the reader is gone, in order.
+  poster.runPending();
+  EXPECT_EQ(handler.log, (std::vector<std::string>{"P48", "T3"}));
 }

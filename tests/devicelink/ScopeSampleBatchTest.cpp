@@ -18,6 +18,17 @@ void AddRange(TScopeSampleBatch& batch, int from, int to) {
   for (int value = from; value < to; ++value) batch.Add(value, kNoStop);
 }
 
+// Whether `condition` came true within a generous deadline (it only guards against a hang).
+template <typename Condition>
+bool CameTrue(Condition condition) {
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(1ms);
+  }
+  return true;
+}
+
 }  // namespace
 
 TEST(ScopeSampleBatch, AMessageTakesExactlyTheSamplesBeforeIt) {
@@ -30,12 +41,32 @@ TEST(ScopeSampleBatch, AMessageTakesExactlyTheSamplesBeforeIt) {
   EXPECT_EQ(values, (std::vector<int>{0, 1, 2}));
   EXPECT_FALSE(batch.Take(mirror, values)) << "taken once";
   EXPECT_TRUE(values.empty());
-  ASSERT_TRUE(batch.TakeHandOver(values));
+  ASSERT_TRUE(batch.TakeHandOver(batch.Added(), values));
   EXPECT_EQ(values, (std::vector<int>{3, 4}));
   EXPECT_EQ(batch.Added(), 5u);
   EXPECT_EQ(batch.Pending(), 0u);
   // A message whose samples a hand-over already took finds nothing more to take.
   EXPECT_FALSE(batch.Take(5, values));
+}
+
+// A message read after a hand-over was posted comes after that hand-over's samples and before
+// the samples read after it.
+TEST(ScopeSampleBatch, AHandOverTakesOnlyTheSamplesAddedBeforeItWasPosted) {
+  TScopeSampleBatch batch;
+  AddRange(batch, 0, 2);
+  const auto t0 = TScopeSampleBatch::Clock::time_point{} + 1h;
+  ASSERT_TRUE(batch.HandOverDue(t0));
+  const std::uint64_t handOver = batch.Added();
+  AddRange(batch, 2, 3);
+  const std::uint64_t mirror = batch.Added();
+  AddRange(batch, 3, 4);
+  std::vector<int> values;
+  ASSERT_TRUE(batch.TakeHandOver(handOver, values));
+  EXPECT_EQ(values, (std::vector<int>{0, 1}));
+  ASSERT_TRUE(batch.Take(mirror, values));
+  EXPECT_EQ(values, (std::vector<int>{2}));
+  EXPECT_EQ(batch.Pending(), 1u);
+  EXPECT_TRUE(batch.HandOverDue(t0 + 1s)) << "the hand-over taken allows the next";
 }
 
 TEST(ScopeSampleBatch, HandOversAreAtMostSixtyASecondAndOneAtATime) {
@@ -47,17 +78,17 @@ TEST(ScopeSampleBatch, HandOversAreAtMostSixtyASecondAndOneAtATime) {
   AddRange(batch, 1, 2);
   EXPECT_FALSE(batch.HandOverDue(t0 + 1s)) << "one is posted and not taken yet";
   std::vector<int> values;
-  ASSERT_TRUE(batch.TakeHandOver(values));
+  ASSERT_TRUE(batch.TakeHandOver(batch.Added(), values));
   AddRange(batch, 2, 3);
   EXPECT_FALSE(batch.HandOverDue(t0 + 16ms));
   EXPECT_TRUE(batch.HandOverDue(t0 + 17ms));
-  ASSERT_TRUE(batch.TakeHandOver(values));
+  ASSERT_TRUE(batch.TakeHandOver(batch.Added(), values));
   EXPECT_EQ(values, (std::vector<int>{2}));
   // Samples a message took leave nothing for the hand-over, which then allows the next one.
   AddRange(batch, 3, 4);
   EXPECT_TRUE(batch.HandOverDue(t0 + 40ms));
   EXPECT_TRUE(batch.Take(batch.Added(), values));
-  EXPECT_FALSE(batch.TakeHandOver(values));
+  EXPECT_FALSE(batch.TakeHandOver(batch.Added(), values));
   AddRange(batch, 4, 5);
   EXPECT_TRUE(batch.HandOverDue(t0 + 60ms));
 }
@@ -75,7 +106,8 @@ TEST(ScopeSampleBatch, PendingSamplesAreBounded) {
     batch.Add(-1, stop, [&] { ++posted; });
     added = true;
   });
-  std::this_thread::sleep_for(20ms);
+  // The reader posts its hand-over and waits: nothing is added until a take.
+  EXPECT_TRUE(CameTrue([&] { return posted.load() >= 1; }));
   EXPECT_FALSE(added.load());
   EXPECT_EQ(posted.load(), 1) << "one hand-over, however long the wait";
   EXPECT_EQ(batch.Pending(), TScopeSampleBatch::kMaxPending);
@@ -87,8 +119,12 @@ TEST(ScopeSampleBatch, PendingSamplesAreBounded) {
   // Full again, with a hand-over already on its way: no second one; the stop ends the wait.
   AddRange(batch, 0, 9);
   ASSERT_EQ(batch.Pending(), TScopeSampleBatch::kMaxPending);
-  std::thread stopped([&] { batch.Add(-2, stop, [&] { ++posted; }); });
-  std::this_thread::sleep_for(20ms);
+  std::atomic<bool> adding{false};
+  std::thread stopped([&] {
+    adding = true;
+    batch.Add(-2, stop, [&] { ++posted; });
+  });
+  EXPECT_TRUE(CameTrue([&] { return adding.load(); }));
   stop = true;
   stopped.join();
   EXPECT_EQ(posted.load(), 1);

@@ -5,6 +5,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -12,6 +13,7 @@
 #include <QTest>
 #include <QWidget>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/ConnectionStrip.h"
@@ -124,6 +126,33 @@ TEST(ServiceKeyFilterTest, CountsEachCharacterTypedInItsWindowOnce) {
 
   EXPECT_EQ(typed, u"74615");
   EXPECT_EQ(edit->text(), "746");  // the key goes on to the control
+}
+
+// Successive key presses may be one object at one address; a press sent straight to the window
+// after one a control took is a new key, not the last one handed on.
+TEST(ServiceKeyFilterTest, AKeySentToTheWindowAfterOneAControlTookCounts) {
+  QWidget window;
+  auto* edit = new QLineEdit(&window);
+  auto* button = new QPushButton("Go", &window);
+  std::u16string typed;
+  new platform::TServiceKeyFilter(window, [&typed](char16_t key) { typed += key; });
+  window.show();
+
+  QTest::keyClick(edit, '7');
+  QTest::keyClick(&window, '1');
+  // Presses without their releases, as a held key repeats: one object, a new time each.
+  std::optional<QKeyEvent> press;
+  press.emplace(QEvent::KeyPress, Qt::Key_3, Qt::NoModifier, "3");
+  press->setTimestamp(1000);
+  QApplication::sendEvent(edit, &*press);
+  press.emplace(QEvent::KeyPress, Qt::Key_4, Qt::NoModifier, "4");
+  press->setTimestamp(1010);
+  QApplication::sendEvent(&window, &*press);
+  // The button ignores a digit, which goes on to the window and counts once.
+  QTest::keyClick(button, '5');
+
+  EXPECT_EQ(typed, u"71345");
+  EXPECT_EQ(edit->text(), "73");
 }
 
 }  // namespace

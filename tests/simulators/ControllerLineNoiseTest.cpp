@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "LineNoise.h"
 #include "SlaveTerminal.h"
 #include "devicelink/ControllerProtocolUnit.h"
 #include "devicelink/ReadFrameUnit.h"
@@ -129,16 +130,7 @@ TEST(ControllerLineNoise, OnePercentByteLossCountsEachDamageOnceAndDeliversNothi
   ASSERT_GT(damaged, 100u);
 
   // Every message delivered was sent, in order.
-  std::size_t next = 0, falseMessages = 0;
-  for (const Delivered& message : window.delivered) {
-    std::size_t at = next;
-    while (at < sent.size() && at < next + 64 && sent[at] != message) ++at;
-    if (at < sent.size() && sent[at] == message) {
-      next = at + 1;
-    } else {
-      ++falseMessages;
-    }
-  }
+  const std::size_t falseMessages = test_support::MatchInOrder(window.delivered, sent).second;
   EXPECT_EQ(falseMessages, 0u);
   // Each damaged frame is counted once at most (never two or three times); a frame that lost
   // its sync byte is dropped without a count. Most of the stream arrives.

@@ -26,7 +26,6 @@ using TSyncProc2P = std::function<void(Cardinal p1, Cardinal p2)>;
 namespace controller_codes {
 // Messages from the controller.
 inline constexpr std::uint8_t kScopeSample = 1;
-inline constexpr std::uint8_t kUnused2 = 2;  // a pair the program has no use for
 inline constexpr std::uint8_t kTuningState = 3;
 inline constexpr std::uint8_t kTuningMirror = 4;
 inline constexpr std::uint8_t kStabilizationMirror = 5;
@@ -50,28 +49,24 @@ inline constexpr std::uint8_t kRequestRevision = 75;
 // Kinds of the event message (kEvent, first payload byte).
 enum class TControllerEvent : Cardinal { peakReached = 1, notice = 2, failure = 3 };
 
-// Tuning states of message kTuningState, with the texts the status line shows; states 14 and
-// above have no text.
-struct TTuningStateInfo {
-  Cardinal state;
-  const char* text;
+// Texts the status line shows for the tuning states of message kTuningState, indexed by the
+// state; states 14 and above have no text.
+inline constexpr std::array<const char*, 14> kTuningStateTexts{
+    "after reset",        // 0
+    "tuning - start",     // 1
+    "tuning - lock try",  // 2
+    "tuning - locked",    // 3
+    "unlocked",           // 4
+    "tuning - stop",      // 5
+    "learning",           // 6
+    "tuning - prepare",   // 7
+    "learning",           // 8
+    "",                   // 9
+    "tuning - error",     // 10
+    "tuning - wait",      // 11
+    "tuning - phase",     // 12
+    "tuning - wait",      // 13
 };
-inline constexpr std::array<TTuningStateInfo, 14> kTuningStates{{
-    {0, "after reset"},
-    {1, "tuning - start"},
-    {2, "tuning - lock try"},
-    {3, "tuning - locked"},
-    {4, "unlocked"},
-    {5, "tuning - stop"},
-    {6, "learning"},
-    {7, "tuning - prepare"},
-    {8, "learning"},
-    {9, ""},
-    {10, "tuning - error"},
-    {11, "tuning - wait"},
-    {12, "tuning - phase"},
-    {13, "tuning - wait"},
-}};
 namespace tuning_states {
 inline constexpr Cardinal kAfterReset = 0;
 inline constexpr Cardinal kStart = 1;
@@ -163,9 +158,10 @@ class TControllerDelivery {
   virtual ~TControllerDelivery() = default;
   virtual void Queue(std::function<void()> work) = 0;
   virtual void Synchronize(std::function<void()> work) = 0;
-  // A scope sample; unless the delivery batches them, handed over synchronised on its own.
-  virtual void AddScopeSample(TControllerMessageHandler& handler, int value) {
-    Synchronize([&handler, value] { handler.AddScopePoint(value); });
+  // A scope sample, and `show`, which shows it on its own. Unless the delivery batches samples
+  // (and keeps only the value), `show` is handed over synchronised.
+  virtual void AddScopeSample(int /*value*/, std::function<void()> show) {
+    Synchronize(std::move(show));
   }
 };
 
@@ -202,7 +198,7 @@ class TReadVXFrameThread : public TFrameReaderThread, private TControllerDeliver
  private:
   void Queue(std::function<void()> work) override;
   void Synchronize(std::function<void()> work) override;
-  void AddScopeSample(TControllerMessageHandler& handler, int value) override;
+  void AddScopeSample(int value, std::function<void()> show) override;
   // `work` preceded by the scope samples that arrived before it.
   std::function<void()> AfterEarlierSamples(std::function<void()> work);
   void PostHandOver();

@@ -81,7 +81,7 @@ class TReadZRFrame {
   TCounterLink& link_;
   const std::atomic<bool>* stopRequested_;
   const std::uint8_t* FFrame = nullptr;
-  bool FMisCut = false;  // the frame being decoded looks cut from the wrong place
+  bool misCut_ = false;  // the frame being decoded looks cut from the wrong place
   std::optional<Cardinal> agreedClock_;
   Cardinal reportedClock_ = 0;  // the clock byte of the latest status frames
   int reportedInARow_ = 0;      // how many consecutive status frames reported it

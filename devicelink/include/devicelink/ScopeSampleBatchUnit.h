@@ -16,8 +16,9 @@ namespace devicelink {
 // its own costs the user-interface thread one wake-up per sample, so the reader collects them
 // here and hands over all that arrived since the last hand-over, at most `kHandOversPerSecond`
 // times a second. Every sample gets a number in arrival order; other messages remember how many
-// samples came before them and, when they run, first take exactly those, so the window sees
-// every message in the order the controller sent it.
+// samples came before them and, when they run, first take exactly those; a hand-over, too, takes
+// only the samples added before it was posted. So the window sees every message in the order the
+// controller sent it.
 //
 // At most `kMaxPending` samples wait here: beyond that the reader posts a hand-over at once
 // (unless one is on its way) and waits until the user-interface thread has taken them, or until
@@ -44,10 +45,14 @@ class TScopeSampleBatch {
   // User-interface side. Moves the pending samples numbered below `upTo` into `values`
   // (cleared first); returns false when there are none.
   bool Take(std::uint64_t upTo, std::vector<int>& values);
-  // Takes every pending sample for a hand-over and allows the next one to be posted.
-  bool TakeHandOver(std::vector<int>& values);
+  // Take for a hand-over posted when `upTo` samples had been added; allows the next one to be
+  // posted. Samples added after the posting wait for a later hand-over, so that a message read
+  // between the two still comes before them.
+  bool TakeHandOver(std::uint64_t upTo, std::vector<int>& values);
 
  private:
+  bool TakeBelow(std::uint64_t upTo, std::vector<int>& values, bool handOver);
+
   mutable std::mutex mutex_;
   std::condition_variable taken_;
   std::vector<int> pending_;

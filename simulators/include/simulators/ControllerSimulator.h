@@ -12,55 +12,6 @@
 
 namespace simulators {
 
-namespace codes = devicelink::controller_codes;
-
-// Message codes of the controller (controller to program) besides the loop parameters, whose
-// codes are in devicelink::kLoopParameters.
-enum ControllerMessage : std::uint8_t {
-  kMessageScope = codes::kScopeSample,
-  kMessageTuningState = codes::kTuningState,
-  kMessageTuningMirror = codes::kTuningMirror,
-  kMessageStabilizationMirror = codes::kStabilizationMirror,
-  kMessageEvent = codes::kEvent,
-  kMessageCftTemperature = codes::kCFTTemperature,
-  kMessageRtTemperature = codes::kRTTemperature,
-  kMessageExpectedPeaks = codes::kExpectedPeaks,
-  kMessageScopeScale = codes::kScopeScale,
-  kMessageRevision = codes::kRevision,
-};
-
-// Command codes of the controller (program to controller) that are not requests, besides the
-// loop parameters' writes.
-enum ControllerCommand : std::uint8_t {
-  kCommandStartFirst = codes::kStartFirst,
-  kCommandStartSecond = codes::kStartSecond,
-  kCommandAutomatic = codes::kAutomaticTuning,
-  kCommandHalfAutomatic = codes::kHalfAutomaticTuning,
-  kCommandLock = codes::kLock,
-  kCommandWriteExpectedPeaks = codes::kWriteExpectedPeaks,
-  kCommandWriteScopeScale = codes::kWriteScopeScale,
-  kCommandRequestRevision = codes::kRequestRevision,
-};
-
-// Tuning states reported by message 3.
-enum TuningState : std::uint8_t {
-  kTuningAfterReset = devicelink::tuning_states::kAfterReset,
-  kTuningStart = devicelink::tuning_states::kStart,
-  kTuningLockTry = devicelink::tuning_states::kLockTry,
-  kTuningLocked = devicelink::tuning_states::kLocked,
-  kTuningUnlocked = devicelink::tuning_states::kUnlocked,
-  kTuningPrepare = devicelink::tuning_states::kPrepare,
-  kTuningError = devicelink::tuning_states::kError,
-  kTuningWait = devicelink::tuning_states::kWait,
-};
-
-// Event kinds of message 6.
-enum ControllerEvent : std::uint8_t {
-  kEventPeakReached = static_cast<std::uint8_t>(devicelink::TControllerEvent::peakReached),
-  kEventNotice = static_cast<std::uint8_t>(devicelink::TControllerEvent::notice),
-  kEventFailure = static_cast<std::uint8_t>(devicelink::TControllerEvent::failure),
-};
-
 // The loop parameters the controller keeps (they survive an unplug).
 struct ControllerParameters {
   std::uint16_t phase = 180;       // 0 to 360
@@ -193,7 +144,7 @@ class ControllerSimulator final : public InstrumentSimulator {
   std::vector<ReceivedCommand> commands_;
   std::vector<SentMessage> messages_;
   std::uint64_t checkErrors_ = 0;
-  std::uint8_t state_ = kTuningAfterReset;
+  std::uint8_t state_ = devicelink::tuning_states::kAfterReset;
 };
 
 }  // namespace simulators

@@ -32,11 +32,6 @@ class PseudoTerminal {
   const std::string& slavePath() const { return slavePath_; }
   const std::string& errorText() const { return errorText_; }
 
-  // Bytes sent to the slave side that nobody has read yet (at most what the line buffers).
-  std::size_t unreadInput() const;
-  // Throws away what nobody has read on the slave side.
-  void discardUnreadInput();
-
   // Non-blocking transfers on the master; the result and errno as for read(2)/write(2).
   ssize_t read(std::uint8_t* buffer, std::size_t size);
   ssize_t write(const std::uint8_t* data, std::size_t size);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <functional>
 
 class QWidget;
@@ -22,9 +23,12 @@ class TServiceKeyFilter : public QObject {
  private:
   QWidget& FWindow;
   std::function<void(char16_t)> FTyped;
-  // The key event last counted, and the control it was counted at.
+  // The key press last seen, its time, and the control it was seen at. Qt hands a press on as
+  // the same object with the same time; a new press may reuse the address, but not the time
+  // unless made by hand, and a release ends the last press's delivery whatever its time.
   const QEvent* FLastKeyEvent = nullptr;
-  QObject* FLastKeyReceiver = nullptr;
+  quint64 FLastKeyTimestamp = 0;
+  QPointer<QObject> FLastKeyReceiver;
 };
 
 }  // namespace platform

@@ -91,7 +91,9 @@ void TCounterControl::SessionDisconnected(bool) {
   // Nothing reports the external clock of a counter that is not connected.
   FIsExternalClockAvailable = false;
   SetEnabled(TSharedControl::ClockGroup, false);
+  // The connection has ended: no power reading holds any more.
   FView.SetSignalLevel(0, std::string());
+  FView.SetPowerRaw(kNoPowerRawText);
   ShowIdleReadout();
 }
 

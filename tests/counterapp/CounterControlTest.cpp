@@ -266,6 +266,7 @@ TEST(CounterControlTest, DisconnectEndsTheRunEmptiesTheListAndIdlesTheReadouts) 
   EXPECT_FALSE(b.control.HasReaderThread());
   EXPECT_EQ(b.view.signalPosition, 0);
   EXPECT_EQ(b.view.signalText, "");
+  EXPECT_EQ(b.view.powerRaw, counterapp::kNoPowerRawText);
   EXPECT_EQ(b.view.readout, counterapp::kFrequencyReadoutIdleText);
   EXPECT_TRUE(b.view.messages.empty());
 }

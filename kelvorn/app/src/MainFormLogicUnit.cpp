@@ -107,8 +107,6 @@ void TMainFormLogic::Connected() { SetEnabled(TControl::Start, true); }
 
 void TMainFormLogic::StopForDisconnect() {
   StopButtonClick();
-  // The connection ends: no power reading holds any more.
-  FView.SetPowerRaw(counterapp::kNoPowerRawText);
 }
 
 void TMainFormLogic::AbandonMeasurement() { FIsMeasurement = false; }

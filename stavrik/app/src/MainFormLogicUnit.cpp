@@ -79,8 +79,6 @@ void TMainFormLogic::Connected() {
 // connection abandoned has already ended without one.
 void TMainFormLogic::StopForDisconnect() {
   Stop(!FMeasurement.IsMeasurement());
-  // The connection ends: no power reading holds any more.
-  FView.SetPowerRaw(counterapp::kNoPowerRawText);
 }
 
 void TMainFormLogic::AbandonMeasurement() { FMeasurement.Abort(); }

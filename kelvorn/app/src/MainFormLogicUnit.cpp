@@ -164,9 +164,7 @@ void TMainFormLogic::OfferRecovery() {
 
 bool TMainFormLogic::FormCloseQuery() {
   if (FDestroyed) return true;
-  const counterapp::TDropDecision decision = ConfirmDropMeasurement();
-  FDiscardedAtClose = decision == counterapp::TDropDecision::_discarded;
-  return counterapp::MayProceed(decision);
+  return FUnsavedWork.CloseQuery(ConfirmDropMeasurement());
 }
 
 void TMainFormLogic::FormDestroy() {
@@ -175,9 +173,7 @@ void TMainFormLogic::FormDestroy() {
   SetTimer(TTimer::RefreshData, false);
   FIsMeasurement = false;
   FCounter.Shutdown();
-  FRecovery.SessionEnd();
-  // The user gave the measurement up: nothing is left to recover.
-  if (FDiscardedAtClose) FRecovery.DiscardedByUser();
+  FUnsavedWork.EndRecovery(FRecovery);
 
   FSettings.WaveLength = FStatistics.Wavelength;
   FSettings.Frequency = FView.FreqItemIndex();

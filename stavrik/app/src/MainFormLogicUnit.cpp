@@ -127,9 +127,7 @@ void TMainFormLogic::OfferRecovery() {
 
 bool TMainFormLogic::FormCloseQuery() {
   if (FDestroyed) return true;
-  const counterapp::TDropDecision decision = ConfirmDropTable();
-  FDiscardedAtClose = decision == counterapp::TDropDecision::_discarded;
-  return counterapp::MayProceed(decision);
+  return FUnsavedWork.CloseQuery(ConfirmDropTable());
 }
 
 void TMainFormLogic::FormDestroy() {
@@ -138,9 +136,7 @@ void TMainFormLogic::FormDestroy() {
   SetTimer(TTimer::RefreshData, false);
   FMeasurement.Abort();
   FCounter.Shutdown();
-  FRecovery.SessionEnd();
-  // The user gave the table up: nothing is left to recover.
-  if (FDiscardedAtClose) FRecovery.DiscardedByUser();
+  FUnsavedWork.EndRecovery(FRecovery);
   FSettings.Frequency = FView.FreqItemIndex();
   FSettings.Time = static_cast<long long>(std::trunc(FView.MeasurementTimeValue()));
   WriteStavrikSettings(FOptions.settingsPath, FSettings);

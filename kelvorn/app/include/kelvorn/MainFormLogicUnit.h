@@ -262,7 +262,6 @@ class TMainFormLogic final : private counterapp::TCounterEnabling<TControl, kCon
   counterapp::TUnsavedWork FUnsavedWork;
   bool FMeasurementUnsaved = false;
   TMeasurementRunInfo FRunInfo;
-  bool FDiscardedAtClose = false;
 
   bool FIsMeasurement = false;
   std::int32_t FSampleCount = 0;

@@ -141,10 +141,10 @@ void TCounterControl::UpdatePowerAndClock(Cardinal Power, Cardinal ExternalClock
 
 std::vector<TRegisterWrite> TCounterControl::BeginMeasurement() {
   FOldIsExternalClockAvailable = FIsExternalClockAvailable;
-  const bool useExternalClock =
+  FLastStart.ExternalClock =
       FIsExternalClockAvailable && FView.ClockItemIndex() == kExternalClockItem;
-  const auto range = FView.FreqItemIndex() == 1 ? TFrequencyRange::LF : TFrequencyRange::HF;
-  return StartMeasurement(useExternalClock, range);
+  FLastStart.Range = FView.FreqItemIndex() == 1 ? TFrequencyRange::LF : TFrequencyRange::HF;
+  return StartMeasurement(FLastStart.ExternalClock, FLastStart.Range);
 }
 
 void TCounterControl::Send(const std::vector<TRegisterWrite>& writes) {

@@ -143,7 +143,7 @@ TEST(StavrikReport, TheRunsAndTheUncertaintyOfTheMeanDifference) {
 
   stavrik::TRunRecord runs;
   runs.RunAddedPoint(1, 0, std::chrono::system_clock::now(),
-                     {stavrik::kRangeLFText, "Internal", 60});
+                     {"LF 1MHz - 50MHz", "Internal", 60});
   const StavrikReportTemplate known(table, FullHeader(table), runs);
   EXPECT_EQ(known.ReportfrxReportGetValue(QStringLiteral("range")),
             QStringLiteral("LF 1MHz - 50MHz"));

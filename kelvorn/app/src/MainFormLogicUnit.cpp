@@ -217,13 +217,11 @@ void TMainFormLogic::StartButtonClick() {
                  static_cast<double>(kMaxMeasurementTime));
   if (seconds != FView.MeasurementTimeValue()) FView.SetMeasurementTimeValue(seconds);
   FSampleCount = static_cast<std::int32_t>(std::trunc(seconds * 10));
-  FRunInfo.Started = LocalNowText();
-  FRunInfo.Range = FView.FreqItemIndex() == 1 ? "LF 1MHz - 50MHz" : "HF 50MHz - 1GHz";
-  FRunInfo.Clock = FCounter.IsExternalClockAvailable() &&
-                           FView.ClockItemIndex() == counterapp::kExternalClockItem
-                       ? "External"
-                       : "Internal";
   FCounter.Send(FCounter.BeginMeasurement());
+  const counterapp::TMeasurementStart& start = FCounter.LastMeasurementStart();
+  FRunInfo.Started = LocalNowText();
+  FRunInfo.Range = counterapp::RangeText(start.Range);
+  FRunInfo.Clock = counterapp::ClockText(start.ExternalClock);
 
   FView.SetStatus("Preparing measurement");
   SetTimer(TTimer::RefreshData, true);

@@ -167,13 +167,11 @@ void TMainFormLogic::StartButtonClick() {
   }
   SetCellsClickEnabled(false);
 
-  FRunStarted.Range = FView.FreqItemIndex() == 1 ? kRangeLFText : kRangeHFText;
-  FRunStarted.Clock = FCounter.IsExternalClockAvailable() &&
-                              FView.ClockItemIndex() == counterapp::kExternalClockItem
-                          ? "External"
-                          : "Internal";
-  FRunStarted.MeasurementTime = FView.MeasurementTimeValue();
   FCounter.Send(FCounter.BeginMeasurement());
+  const counterapp::TMeasurementStart& start = FCounter.LastMeasurementStart();
+  FRunStarted.Range = counterapp::RangeText(start.Range);
+  FRunStarted.Clock = counterapp::ClockText(start.ExternalClock);
+  FRunStarted.MeasurementTime = FView.MeasurementTimeValue();
   FView.SetStatus("Preparing measurement");
   SetTimer(TTimer::RefreshData, true);
 }

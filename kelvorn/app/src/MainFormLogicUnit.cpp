@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <ctime>
 #include <filesystem>
 
 #include "counterapp/CounterDisplayUnit.h"
 #include "kelvorn/FormatUnit.h"
 #include "kelvorn/SampleMergeUnit.h"
+#include "platform/LocalTimeText.h"
 #include "platform/NumberText.h"
 
 namespace kelvorn {
@@ -27,15 +27,6 @@ constexpr int kMinMeasurementTime = 3;
 
 std::string ReportPeriodLabel(std::int32_t factor) {
   return factor == 1 ? std::string("100ms") : std::to_string(factor / 10) + "s";
-}
-
-std::string LocalNowText() {
-  const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-  std::tm parts{};
-  ::localtime_r(&now, &parts);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &parts);
-  return text;
 }
 
 std::string FileErrorText(const char* verb, const std::string& fileName,
@@ -219,7 +210,7 @@ void TMainFormLogic::StartButtonClick() {
   FSampleCount = static_cast<std::int32_t>(std::trunc(seconds * 10));
   FCounter.Send(FCounter.BeginMeasurement());
   const counterapp::TMeasurementStart& start = FCounter.LastMeasurementStart();
-  FRunInfo.Started = LocalNowText();
+  FRunInfo.Started = platform::LocalTimeText(std::chrono::system_clock::now(), "%Y-%m-%d %H:%M:%S");
   FRunInfo.Range = counterapp::RangeText(start.Range);
   FRunInfo.Clock = counterapp::ClockText(start.ExternalClock);
 

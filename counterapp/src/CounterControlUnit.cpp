@@ -8,9 +8,9 @@ namespace {
 
 using devicelink::Cardinal;
 using devicelink::TConnectionError;
+using devicesession::kConnectedStatus;
 using devicesession::TSessionControl;
 
-constexpr const char* kConnectedStatus = "Connected";
 constexpr const char* kClockErrorText = "External clock error";
 constexpr const char* kClockErrorCaption = "Clock error";
 
@@ -166,6 +166,8 @@ void TCounterControl::ShowReadout(double frequency) {
 }
 
 void TCounterControl::ShowIdleReadout() { FView.SetReadout(kFrequencyReadoutIdleText); }
+
+void TCounterControl::ShowIdleStatus() { FView.SetStatus(IsConnected() ? kConnectedStatus : ""); }
 
 void TCounterControl::Shutdown() {
   if (FShutDown) return;

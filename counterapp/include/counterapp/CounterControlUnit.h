@@ -140,6 +140,9 @@ class TCounterControl final : private devicesession::TSessionClient {
 
   void ShowReadout(double frequency);
   void ShowIdleReadout();
+  // The status line when no run goes on and none has just ended: "Connected", or empty when
+  // not connected.
+  void ShowIdleStatus();
 
   // Closing: the reader ended, the device closed, then a pause of 100 ms.
   void Shutdown();

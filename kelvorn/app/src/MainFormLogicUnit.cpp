@@ -18,7 +18,6 @@ namespace {
 using devicelink::Cardinal;
 using devicelink::TConnectionError;
 
-constexpr const char* kIdleStatusConnected = "Connected";
 constexpr const char* kPlainMessageCaption = "Kelvorn";
 constexpr const char* kUncleanExitText = "Kelvorn was not closed properly last time.";
 constexpr int kNominalWavelengthChoice = 0;
@@ -242,7 +241,7 @@ void TMainFormLogic::StopButtonClick() {
   FCounter.DrainDataQueue();
   FRecovery.MeasurementStopped();
 
-  if (FCounter.Connection().Error() == TConnectionError::_ok) FView.SetStatus(kIdleStatusConnected);
+  if (FCounter.Connection().Error() == TConnectionError::_ok) FView.SetStatus(devicesession::kConnectedStatus);
   FCounter.ShowIdleReadout();
 
   if (FStatistics.MeasurmentSeries.size() > 2) {
@@ -437,7 +436,7 @@ bool TMainFormLogic::OpenFile(const std::string& fileName, bool recovered) {
     MeasurementInFile(fileName);
   }
   // The status of the run before (such as "Measurement has been completed") no longer holds.
-  FView.SetStatus(FCounter.IsConnected() ? kIdleStatusConnected : "");
+  FCounter.ShowIdleStatus();
   RefreshResults();
   return true;
 }

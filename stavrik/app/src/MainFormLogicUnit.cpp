@@ -17,7 +17,6 @@ namespace {
 using devicelink::Cardinal;
 using devicelink::TConnectionError;
 
-constexpr const char* kConnectedStatus = "Connected";
 constexpr const char* kFileErrorCaption = "File error";
 constexpr const char* kPlainMessageCaption = "Stavrik";
 constexpr const char* kUncleanExitText = "Stavrik was not closed properly last time.";
@@ -191,7 +190,7 @@ void TMainFormLogic::Stop(bool forDisconnect) {
   SetEnabled(TControl::MeasurementTime, true);
   SetCellsClickEnabled(true);
 
-  if (FCounter.Connection().Error() == TConnectionError::_ok) FView.SetStatus(kConnectedStatus);
+  if (FCounter.Connection().Error() == TConnectionError::_ok) FView.SetStatus(devicesession::kConnectedStatus);
 
   if (!forDisconnect) {
     const std::optional<double> point = FMeasurement.RunEnd();
@@ -328,7 +327,7 @@ void TMainFormLogic::TableReplaced() {
   SetEnabled(TControl::UndoDeletePoint, false);
   FRuns.Clear();
   // The status of the run before (such as "Measurement has been completed") no longer holds.
-  FView.SetStatus(FCounter.IsConnected() ? kConnectedStatus : "");
+  FCounter.ShowIdleStatus();
 }
 
 counterapp::TDropDecision TMainFormLogic::ConfirmDropTable() {

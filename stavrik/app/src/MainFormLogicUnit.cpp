@@ -229,8 +229,8 @@ void TMainFormLogic::UpdateData() {
   // An empty take (the queue's wait ran out) is no sample and is not recorded.
   const TSampleOutcome outcome = FMeasurement.UpdateData(FCounter.PopSample());
   if (outcome != TSampleOutcome::_runComplete) return;
+  // A complete run holds at least one block: Stop adds its point and shows the end status.
   Stop(false);
-  FView.SetStatus(RunEndStatus(FSelection.TabCol(), FSelection.TabRow()));
   FCounter.Send(counterapp::StartSampling());
 }
 

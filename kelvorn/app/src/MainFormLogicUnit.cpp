@@ -184,7 +184,6 @@ void TMainFormLogic::StartButtonClick() {
   if (!counterapp::MayProceed(ConfirmDropMeasurement())) return;
   ClearMeasurement();
   MeasurementInFile(std::string());
-  FMeasurementUnsaved = true;
   ResetDisplayAveraging();
   FIsMeasurement = true;
   FFreq = 0;
@@ -431,7 +430,6 @@ bool TMainFormLogic::OpenFile(const std::string& fileName, bool recovered) {
     FRecovery.RecoveredFileOpened(fileName);
     // A recovery file is no saved file: the measurement still wants saving.
     MeasurementInFile(std::string());
-    FMeasurementUnsaved = true;
   } else {
     MeasurementInFile(fileName);
   }
@@ -457,7 +455,7 @@ bool TMainFormLogic::HasUnsavedMeasurement() const {
 
 void TMainFormLogic::MeasurementInFile(const std::string& fileName) {
   FUnsavedWork.SetFileName(fileName);
-  FMeasurementUnsaved = false;
+  FMeasurementUnsaved = fileName.empty();
 }
 
 counterapp::TDropDecision TMainFormLogic::ConfirmDropMeasurement() {
@@ -544,7 +542,6 @@ void TMainFormLogic::AddActionExecute() {
       // The joined series is in no file yet, and began with the file's samples.
       MeasurementInFile(std::string());
       FRunInfo = {};
-      FMeasurementUnsaved = true;
     }
   }
   FStatistics.Wavelength = currentWavelength;

@@ -310,8 +310,7 @@ std::string TMainFormLogic::LastFileOr(const char* fallback) const {
   return last.empty() ? std::string(fallback) : last;
 }
 
-// A file that cannot be read leaves the table as it was; values that are not numbers are read
-// as 0 Hz, as the file format says, and the user is told where they were.
+// Points that no file holds, or a run that has complete blocks, would be lost.
 bool TMainFormLogic::HasUnsavedTable() const {
   const bool runWithBlocks = FMeasurement.IsMeasurement() && !FMeasurement.AvgAllPoint().empty();
   return runWithBlocks || TablePointsOf(FTable) != FSavedPoints;
@@ -337,6 +336,8 @@ counterapp::TDropDecision TMainFormLogic::ConfirmDropTable() {
   });
 }
 
+// A file that cannot be read leaves the table as it was; values that are not numbers are read
+// as 0 Hz, as the file format says, and the user is told where they were.
 void TMainFormLogic::OpenActionExecute() {
   if (!counterapp::MayProceed(ConfirmDropTable())) return;
   const std::optional<std::string> fileName =

@@ -95,9 +95,7 @@ std::vector<counterapp::TRegisterWrite> TMainFormLogic::ConnectedCommands() cons
 
 void TMainFormLogic::Connected() { SetEnabled(TControl::Start, true); }
 
-void TMainFormLogic::StopForDisconnect() {
-  StopButtonClick();
-}
+void TMainFormLogic::StopForDisconnect() { StopButtonClick(); }
 
 void TMainFormLogic::AbandonMeasurement() { FIsMeasurement = false; }
 
@@ -240,7 +238,8 @@ void TMainFormLogic::StopButtonClick() {
   FCounter.DrainDataQueue();
   FRecovery.MeasurementStopped();
 
-  if (FCounter.Connection().Error() == TConnectionError::_ok) FView.SetStatus(devicesession::kConnectedStatus);
+  if (FCounter.Connection().Error() == TConnectionError::_ok)
+    FView.SetStatus(devicesession::kConnectedStatus);
   FCounter.ShowIdleReadout();
 
   if (FStatistics.MeasurmentSeries.size() > 2) {

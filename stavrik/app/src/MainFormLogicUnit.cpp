@@ -76,9 +76,7 @@ void TMainFormLogic::Connected() {
 
 // A run going on keeps the point of its complete blocks, as Stop does; a run the lost
 // connection abandoned has already ended without one.
-void TMainFormLogic::StopForDisconnect() {
-  Stop(!FMeasurement.IsMeasurement());
-}
+void TMainFormLogic::StopForDisconnect() { Stop(!FMeasurement.IsMeasurement()); }
 
 void TMainFormLogic::AbandonMeasurement() { FMeasurement.Abort(); }
 
@@ -190,7 +188,8 @@ void TMainFormLogic::Stop(bool forDisconnect) {
   SetEnabled(TControl::MeasurementTime, true);
   SetCellsClickEnabled(true);
 
-  if (FCounter.Connection().Error() == TConnectionError::_ok) FView.SetStatus(devicesession::kConnectedStatus);
+  if (FCounter.Connection().Error() == TConnectionError::_ok)
+    FView.SetStatus(devicesession::kConnectedStatus);
 
   if (!forDisconnect) {
     const std::optional<double> point = FMeasurement.RunEnd();

@@ -41,15 +41,28 @@ inline bool HaveBigSampleFile(benchmark::State& state, const std::filesystem::pa
   return false;
 }
 
-// Waits for `child`; its peak resident memory in KiB, or -1 when it could not be started or
-// did not end with status 0.
-inline long ChildPeakMemoryKiB(pid_t child) {
+// What a child process used: its peak resident memory in KiB (-1 when it could not be started
+// or did not end with status 0) and the user and system time of all its threads.
+struct TChildUsage {
+  long PeakKiB = -1;
+  double CpuSeconds = 0;
+};
+
+// Waits for `child` and says what it used.
+inline TChildUsage WaitForChild(pid_t child) {
+  TChildUsage result;
   int status = 0;
   rusage usage{};
-  if (child < 0 || wait4(child, &status, 0, &usage) != child) return -1;
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-  return usage.ru_maxrss;
+  if (child < 0 || wait4(child, &status, 0, &usage) != child) return result;
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return result;
+  result.PeakKiB = usage.ru_maxrss;
+  result.CpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                      static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+  return result;
 }
+
+// Waits for `child`; its peak resident memory in KiB, or -1 as above.
+inline long ChildPeakMemoryKiB(pid_t child) { return WaitForChild(child).PeakKiB; }
 
 // Runs `runChild` (a child process on the sample file: its peak memory in KiB, or -1) once per
 // iteration; the highest peak. A failed run skips the benchmark with `failure`.
@@ -67,9 +80,10 @@ long PeakMemoryOfRuns(benchmark::State& state, TRunChild runChild, const char* f
   return peak;
 }
 
-// The benchmarks' main: runs them, then removes the sample file at `path` unless the command
+// The benchmarks' main: runs them, then removes the sample files at `paths` unless the command
 // line asks for --keep_file (the option is not passed on to the benchmark library).
-inline int RunSampleFileBenchmarks(int argc, char** argv, const std::filesystem::path& path) {
+inline int RunSampleFileBenchmarks(int argc, char** argv,
+                                   const std::vector<std::filesystem::path>& paths) {
   bool keep = false;
   std::vector<char*> args;
   for (int i = 0; i < argc; ++i) {
@@ -83,12 +97,18 @@ inline int RunSampleFileBenchmarks(int argc, char** argv, const std::filesystem:
   benchmark::Initialize(&count, args.data());
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  if (keep) {
-    std::printf("sample file kept: %s\n", path.c_str());
-  } else {
-    std::filesystem::remove(path);
+  for (const std::filesystem::path& path : paths) {
+    if (keep) {
+      std::printf("sample file kept: %s\n", path.c_str());
+    } else {
+      std::filesystem::remove(path);
+    }
   }
   return 0;
+}
+
+inline int RunSampleFileBenchmarks(int argc, char** argv, const std::filesystem::path& path) {
+  return RunSampleFileBenchmarks(argc, argv, std::vector<std::filesystem::path>{path});
 }
 
 }  // namespace bench_support

@@ -13,8 +13,6 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "BenchSampleFiles.h"
@@ -32,13 +30,9 @@ std::filesystem::path SmallSampleFilePath() {
   return std::filesystem::temp_directory_path() / "kelvorn-analyze-bench-100k.dat";
 }
 
-struct TChildRun {
-  long PeakKiB = -1;  // -1: the run failed
-  double CpuSeconds = 0;
-};
-
 // Runs the tool with its output (and progress line) thrown away.
-TChildRun RunAnalyze(const std::filesystem::path& file, const std::vector<std::string>& options) {
+bench_support::TChildUsage RunAnalyze(const std::filesystem::path& file,
+                                      const std::vector<std::string>& options) {
   std::vector<std::string> arguments{KELVORN_ANALYZE_PATH};
   arguments.insert(arguments.end(), options.begin(), options.end());
   arguments.push_back(file.string());
@@ -53,31 +47,21 @@ TChildRun RunAnalyze(const std::filesystem::path& file, const std::vector<std::s
     execv(KELVORN_ANALYZE_PATH, argv.data());
     _exit(127);
   }
-  TChildRun run;
-  int status = 0;
-  rusage usage{};
-  if (child < 0 || wait4(child, &status, 0, &usage) != child) return run;
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return run;
-  run.PeakKiB = usage.ru_maxrss;
-  run.CpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                   static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
-  return run;
+  return bench_support::WaitForChild(child);
 }
 
 void RunBenchmark(benchmark::State& state, const std::filesystem::path& path, std::size_t count,
                   const std::vector<std::string>& options) {
   if (!bench_support::HaveBigSampleFile(state, path, count)) return;
-  long peak = 0;
   double cpu = 0;
-  for (auto _ : state) {
-    const TChildRun run = RunAnalyze(path, options);
-    if (run.PeakKiB < 0) {
-      state.SkipWithError("kelvorn-analyze failed");
-      break;
-    }
-    peak = std::max(peak, run.PeakKiB);
-    cpu += run.CpuSeconds;
-  }
+  const long peak = bench_support::PeakMemoryOfRuns(
+      state,
+      [&] {
+        const bench_support::TChildUsage usage = RunAnalyze(path, options);
+        cpu += usage.CpuSeconds;
+        return usage.PeakKiB;
+      },
+      "kelvorn-analyze failed");
   state.counters["peak_rss_KiB"] = static_cast<double>(peak);
   state.counters["cpu_s"] =
       cpu / static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
@@ -116,9 +100,6 @@ BENCHMARK(BM_AnalyzeTotalFamilyHundredThousandSamples)
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int status = bench_support::RunSampleFileBenchmarks(argc, argv, SampleFilePath());
-  bool keep = false;
-  for (int i = 1; i < argc; ++i) keep = keep || std::string(argv[i]) == "--keep_file";
-  if (!keep) std::filesystem::remove(SmallSampleFilePath());
-  return status;
+  return bench_support::RunSampleFileBenchmarks(argc, argv,
+                                                {SampleFilePath(), SmallSampleFilePath()});
 }

@@ -4,6 +4,12 @@ namespace counterapp {
 
 namespace protocol = devicelink::counter_protocol;
 
+const char* RangeText(TFrequencyRange range) {
+  return range == TFrequencyRange::LF ? "LF 1MHz - 50MHz" : "HF 50MHz - 1GHz";
+}
+
+const char* ClockText(bool external) { return external ? "External" : "Internal"; }
+
 std::vector<TRegisterWrite> StartSampling() {
   return {{protocol::kSamplingRegister, protocol::kSamplingTenPerSecond, 0},
           devicelink::WordWrite(protocol::kRunRegister, protocol::kRunStart)};

@@ -8,9 +8,9 @@ namespace {
 
 using devicelink::Cardinal;
 using devicelink::TConnectionError;
+using devicesession::kConnectedStatus;
 using devicesession::TSessionControl;
 
-constexpr const char* kConnectedStatus = "Connected";
 constexpr const char* kClockErrorText = "External clock error";
 constexpr const char* kClockErrorCaption = "Clock error";
 
@@ -91,7 +91,9 @@ void TCounterControl::SessionDisconnected(bool) {
   // Nothing reports the external clock of a counter that is not connected.
   FIsExternalClockAvailable = false;
   SetEnabled(TSharedControl::ClockGroup, false);
+  // The connection has ended: no power reading holds any more.
   FView.SetSignalLevel(0, std::string());
+  FView.SetPowerRaw(kNoPowerRawText);
   ShowIdleReadout();
 }
 
@@ -139,10 +141,10 @@ void TCounterControl::UpdatePowerAndClock(Cardinal Power, Cardinal ExternalClock
 
 std::vector<TRegisterWrite> TCounterControl::BeginMeasurement() {
   FOldIsExternalClockAvailable = FIsExternalClockAvailable;
-  const bool useExternalClock =
+  FLastStart.ExternalClock =
       FIsExternalClockAvailable && FView.ClockItemIndex() == kExternalClockItem;
-  const auto range = FView.FreqItemIndex() == 1 ? TFrequencyRange::LF : TFrequencyRange::HF;
-  return StartMeasurement(useExternalClock, range);
+  FLastStart.Range = FView.FreqItemIndex() == 1 ? TFrequencyRange::LF : TFrequencyRange::HF;
+  return StartMeasurement(FLastStart.ExternalClock, FLastStart.Range);
 }
 
 void TCounterControl::Send(const std::vector<TRegisterWrite>& writes) {
@@ -164,6 +166,8 @@ void TCounterControl::ShowReadout(double frequency) {
 }
 
 void TCounterControl::ShowIdleReadout() { FView.SetReadout(kFrequencyReadoutIdleText); }
+
+void TCounterControl::ShowIdleStatus() { FView.SetStatus(IsConnected() ? kConnectedStatus : ""); }
 
 void TCounterControl::Shutdown() {
   if (FShutDown) return;

@@ -29,4 +29,9 @@ TDropDecision TUnsavedWork::ConfirmDrop(bool unsaved, TSaveChangesView& view,
   return TDropDecision::_kept;
 }
 
+bool TUnsavedWork::CloseQuery(TDropDecision decision) {
+  FDiscardedAtClose = decision == TDropDecision::_discarded;
+  return MayProceed(decision);
+}
+
 }  // namespace counterapp

@@ -113,7 +113,7 @@ void TDeviceSession::ConnectButtonClick() {
     FView.SetStatus("Connection error");
     return;
   }
-  FView.SetStatus("Connected");
+  FView.SetStatus(kConnectedStatus);
   StartReader();
   Enable(TSessionControl::Disconnect, true);
   FClient.SessionConnected();

@@ -67,12 +67,6 @@ TSampleFileResult Read(const std::string& name, TSampleFileHeader& header,
 
 std::string DisplayName(const std::string& name) { return name == "-" ? "-" : name; }
 
-// Time deviations are in seconds and scale with the sample interval; the others are ratios.
-bool InSeconds(TStabilityKind kind) {
-  const std::string_view name = StabilityKindName(kind);
-  return name == "tdev" || name == "ttotdev";
-}
-
 // The counter program's table, streamed.
 TTableBlock ProgramTable(const std::string& name, const TAnalyzeOptions& options, TPlotFile& plot) {
   TMeasurementStatistics statistics;
@@ -234,7 +228,7 @@ TTableBlock StabilityTable(const std::string& name, const TAnalyzeOptions& optio
         block.Columns.push_back(column + suffix);
       }
     }
-    plot.Series.push_back({column, InSeconds(kind), {}});
+    plot.Series.push_back({column, IsTimeKind(kind), {}});
     largest = std::max(largest, MaxAveragingFactor(kind, series.SampleCount()));
   }
 
@@ -243,6 +237,7 @@ TTableBlock StabilityTable(const std::string& name, const TAnalyzeOptions& optio
   request.Factors = AveragingFactors(options, largest);
   request.NominalFrequencyHz = loaded.Divisor;
   request.Divisor = options.SameClass ? std::sqrt(2.0) : 1.0;
+  request.SampleInterval = interval;
   request.Intervals = options.Intervals;
   request.Confidence = options.Confidence;
   TProgressLine progress(DisplayName(name));
@@ -254,16 +249,7 @@ TTableBlock StabilityTable(const std::string& name, const TAnalyzeOptions& optio
     std::vector<TCell> row{NumberCell(tau)};
     bool any = false;
     for (std::size_t k = 0; k < options.Stats.size(); ++k) {
-      TStabilityPoint point = table[k][i];
-      // The estimators count time in kelvorn's 0.1 s samples.
-      if (InSeconds(options.Stats[k]) && interval != kSampleInterval) {
-        const double toSeconds = interval / kSampleInterval;
-        if (point.Value) *point.Value *= toSeconds;
-        if (point.Interval) {
-          point.Interval->Low *= toSeconds;
-          point.Interval->High *= toSeconds;
-        }
-      }
+      const TStabilityPoint& point = table[k][i];
       any = any || point.Value.has_value();
       row.push_back(NumberCell(point.Value));
       if (point.Value) {

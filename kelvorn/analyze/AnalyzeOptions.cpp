@@ -12,16 +12,6 @@ const char* const kAnalyzeUsage = "usage: kelvorn-analyze [OPTION]... FILE... (-
 
 namespace {
 
-// "adev, oadev, ..., htotdev": every statistic the core knows.
-std::string StatisticNames() {
-  std::string text;
-  for (std::size_t i = 0; i < kStabilityKindCount; ++i) {
-    if (i > 0) text += ", ";
-    text += StabilityKindName(static_cast<TStabilityKind>(i));
-  }
-  return text;
-}
-
 std::vector<std::string_view> SplitCommas(std::string_view text) {
   std::vector<std::string_view> parts;
   for (;;) {
@@ -135,7 +125,8 @@ relative_allan_deviation.
 Exit status: 0 on success, 2 on a bad option or input (one line on standard error).
 )";
   const std::string marker = "@STATISTICS@";
-  text.replace(text.find(marker), marker.size(), StatisticNames());
+  // Every statistic the core knows, in a plain list: "adev, oadev, ..., htotdev".
+  text.replace(text.find(marker), marker.size(), StabilityKindList(", "));
   return text;
 }
 

@@ -1,15 +1,16 @@
 #include "ColumnInput.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
+
+#include "kelvorn/RegularFileUnit.h"
+#include "platform/NumberText.h"
 
 namespace kelvorn::analyze {
 
@@ -30,13 +31,6 @@ std::string_view Trimmed(std::string_view text) {
 std::string_view Content(std::string_view line) {
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
   return Trimmed(line.substr(0, line.find('#')));
-}
-
-bool ParseValue(std::string_view text, double& value) {
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  return !text.empty() && ec == std::errc() && end == text.data() + text.size() &&
-         std::isfinite(value);
 }
 
 }  // namespace
@@ -72,12 +66,12 @@ void TColumnParser::Line(std::string_view line) {
   ++FLineNumber;
   if (Content(line).empty()) return;
   std::string_view field;
-  double value = 0;
-  const bool number = ColumnField(line, FColumn, field) && ParseValue(field, value);
+  const std::optional<double> value =
+      ColumnField(line, FColumn, field) ? platform::ParseNumber(field) : std::nullopt;
   const bool first = !FContentSeen;
   FContentSeen = true;
-  if (number) {
-    FData.Values.push_back(value);
+  if (value) {
+    FData.Values.push_back(*value);
   } else if (first) {
     FData.HeaderSkipped = true;
   } else {
@@ -87,23 +81,19 @@ void TColumnParser::Line(std::string_view line) {
 
 TColumnReadResult ReadColumnFile(const std::string& name, int column, TColumnData& data) {
   int descriptor = STDIN_FILENO;
+  TRegularFile file;
   if (name != "-") {
-    descriptor = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (descriptor < 0) return {std::strerror(errno)};
-    struct stat status {};
-    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
-      ::close(descriptor);
-      return {"not a regular file"};
-    }
-    ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+    const TOpenFailure failure = file.Open(name);
+    if (failure == TOpenFailure::open) return {std::strerror(errno)};
+    if (failure != TOpenFailure::none) return {"not a regular file"};
+    descriptor = file.Descriptor();
   }
   TColumnParser parser(column);
   TColumnReadResult result;
   std::string pending;
   std::vector<char> buffer(1 << 16);
   for (;;) {
-    const ssize_t count = ::read(descriptor, buffer.data(), buffer.size());
-    if (count < 0 && errno == EINTR) continue;
+    const long count = ReadSome(descriptor, buffer.data(), buffer.size());
     if (count < 0) {
       result.Error = std::strerror(errno);
       break;
@@ -132,7 +122,6 @@ TColumnReadResult ReadColumnFile(const std::string& name, int column, TColumnDat
       break;
     }
   }
-  if (descriptor != STDIN_FILENO) ::close(descriptor);
   if (result.Ok()) data = std::move(parser.Data());
   return result;
 }

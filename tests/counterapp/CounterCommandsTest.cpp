@@ -27,6 +27,13 @@ TEST(CounterCommandsTest, SequencesBothProgramsSend) {
   }
 }
 
+TEST(CounterCommandsTest, ReportsNameTheRangeAndClockOfARun) {
+  EXPECT_STREQ(counterapp::RangeText(TFrequencyRange::HF), "HF 50MHz - 1GHz");
+  EXPECT_STREQ(counterapp::RangeText(TFrequencyRange::LF), "LF 1MHz - 50MHz");
+  EXPECT_STREQ(counterapp::ClockText(true), "External");
+  EXPECT_STREQ(counterapp::ClockText(false), "Internal");
+}
+
 TEST(CounterCommandsTest, WordWritesGoHighByteFirst) {
   EXPECT_EQ(devicelink::WordWrite(2, 0x0001), (W{2, 0x00, 0x01}));
   EXPECT_EQ(devicelink::WordWrite(2, 0xFF00), (W{2, 0xFF, 0x00}));

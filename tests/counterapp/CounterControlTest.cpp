@@ -257,6 +257,7 @@ TEST(CounterControlTest, DisconnectEndsTheRunEmptiesTheListAndIdlesTheReadouts) 
   EXPECT_FALSE(b.control.HasReaderThread());
   EXPECT_EQ(b.view.signalPosition, 0);
   EXPECT_EQ(b.view.signalText, "");
+  EXPECT_EQ(b.view.powerRaw, counterapp::kNoPowerRawText);
   EXPECT_EQ(b.view.readout, counterapp::kFrequencyReadoutIdleText);
   EXPECT_TRUE(b.view.messages.empty());
 }
@@ -301,6 +302,7 @@ TEST(CounterControlTest, ExternalClockDuringARun) {
     const std::vector<TRegisterWrite> start = t.control.BeginMeasurement();
     ASSERT_FALSE(start.empty());
     EXPECT_EQ(start.front(), (TRegisterWrite{7, c.clockWrite, 0}));
+    EXPECT_EQ(t.control.LastMeasurementStart().ExternalClock, c.clockWrite == 2);
     t.program.measuring = true;
     t.control.UpdatePowerAndClock(1000, c.availableNow ? 1 : 0);
     EXPECT_EQ(t.program.measuring, !c.stops);

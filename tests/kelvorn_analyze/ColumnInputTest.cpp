@@ -48,6 +48,12 @@ TEST(ColumnInputTest, OneColumnOfManyLayouts) {
       {"header once only", {"time freq", "0 1", "x y", "2 3"}, 2, {1, 3}, true, 1},
       {"missing column", {"1 2", "3", "4 5"}, 2, {2, 5}, false, 1},
       {"no number is zero", {"1", "abc", "nan", "inf", "1e999", "0x10", "2"}, 1, {1, 2}, false, 5},
+      {"one sign only",
+       {"1", "+-5", "--5", "-+5", "+", "-2.5E-1", "2"},
+       1,
+       {1, -0.25, 2},
+       false,
+       4},
       {"carriage returns", {"7\r", "8\r"}, 1, {7, 8}, false, 0},
   };
   for (const Case& c : cases) {

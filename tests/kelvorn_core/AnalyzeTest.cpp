@@ -12,6 +12,7 @@
 
 #include <algorithm>
 
+#include "StabilityTestData.h"
 #include "TempDir.h"
 #include "kelvorn/ConfidenceUnit.h"
 #include "kelvorn/SampleFileUnit.h"
@@ -203,10 +204,7 @@ TEST(AnalyzeTest, StandardInputAndSeveralFilesInEveryFormat) {
 // The NIST data set through the command line: samples n(i) Hz over 2.147483647 GHz.
 TEST(AnalyzeTest, StatisticsWithIntervalsOfTheNistDataSet) {
   TempDir dir;
-  kelvorn::TSampleSeries samples{1234567890u};
-  while (samples.size() < 1000) {
-    samples.push_back(static_cast<kelvorn::TSample>(16807ull * samples.back() % 2147483647ull));
-  }
+  const kelvorn::TSampleSeries samples = kelvorn_test::NistSamples();
   const auto path = dir / "nist.dat";
   ASSERT_TRUE(kelvorn::WriteSampleFile(path, 632.8, 100, samples).Ok());
   const RunResult run = RunAnalyze(
@@ -332,10 +330,7 @@ TEST(AnalyzeTest, PlotIsDrawnBesideTheTable) {
 // the published values of the NIST data set, the totals with their bias correction.
 TEST(AnalyzeTest, HadamardAndTotalFamiliesByName) {
   TempDir dir;
-  kelvorn::TSampleSeries samples{1234567890u};
-  while (samples.size() < 1000) {
-    samples.push_back(static_cast<kelvorn::TSample>(16807ull * samples.back() % 2147483647ull));
-  }
+  const kelvorn::TSampleSeries samples = kelvorn_test::NistSamples();
   const auto path = dir / "nist.dat";
   ASSERT_TRUE(kelvorn::WriteSampleFile(path, 632.8, 100, samples).Ok());
   const RunResult run = RunAnalyze(

@@ -5,8 +5,10 @@
 #include <random>
 #include <vector>
 
+#include "StabilityTestData.h"
 #include "kelvorn/ConfidenceUnit.h"
 #include "kelvorn/FrequencyStabilityUnit.h"
+#include "kelvorn/StabilityAnalysisUnit.h"
 #include "kelvorn/StatisticsUnit.h"
 
 namespace {
@@ -14,27 +16,11 @@ namespace {
 using kelvorn::TSample;
 using kelvorn::TStabilityKind;
 using kelvorn::TStabilitySeries;
-
-// The 1000-point test data set of NIST SP 1065 (after Riley's test suite): n0 = 1234567890,
-// n(i+1) = 16807 n(i) mod 2147483647, y(i) = n(i) / 2147483647. The n(i) are whole numbers
-// below 2^31, so they are samples in hertz over a nominal frequency of 2147483647 Hz.
-constexpr double kNistNominal = 2147483647.0;
-
-TStabilitySeries NistSeries() {
-  std::vector<TSample> samples{1234567890u};
-  while (samples.size() < 1000) {
-    samples.push_back(static_cast<TSample>(16807ull * samples.back() % 2147483647ull));
-  }
-  TStabilitySeries series;
-  series.Append(samples.data(), samples.size());
-  return series;
-}
-
-TStabilitySeries SeriesOf(const std::vector<TSample>& samples) {
-  TStabilitySeries series;
-  series.Append(samples.data(), samples.size());
-  return series;
-}
+using kelvorn_test::kNistNominal;
+using kelvorn_test::Mean;
+using kelvorn_test::NistSeries;
+using kelvorn_test::Noise;
+using kelvorn_test::SeriesOf;
 
 double Deviation(TStabilityKind kind, const TStabilitySeries& series, std::int64_t m,
                  double nominal) {
@@ -77,14 +63,34 @@ TEST(StabilityTest, NistThousandPointDataSet) {
   EXPECT_FALSE(kelvorn::IdentifyNoise(series, 34, 2).has_value());  // 29 averages
 }
 
-// Straight from the definitions in SP 1065, on fractional frequencies in long double: averages
-// of y over windows of m, their differences, squared and averaged.
-long double Average(const std::vector<long double>& y, std::size_t from, std::size_t m) {
-  long double sum = 0;
-  for (std::size_t k = from; k < from + m; ++k) sum += y[k];
-  return sum / m;
+// Another sample interval scales the time deviations and their intervals only.
+TEST(StabilityTest, TheSampleIntervalScalesOnlyTheTimeDeviations) {
+  const TStabilitySeries series = NistSeries();
+  kelvorn::TStabilityRequest request;
+  request.Kinds = {TStabilityKind::oadev, TStabilityKind::tdev, TStabilityKind::ttotdev};
+  request.Factors = {1, 10, 100};
+  request.NominalFrequencyHz = kNistNominal;
+  request.Intervals = true;
+  request.Threads = 1;
+  const kelvorn::TStabilityTable tenth = kelvorn::AnalyzeStability(series, request);
+  request.SampleInterval = 2.5;
+  const kelvorn::TStabilityTable slower = kelvorn::AnalyzeStability(series, request);
+  for (std::size_t k = 0; k < request.Kinds.size(); ++k) {
+    const double scale = kelvorn::IsTimeKind(request.Kinds[k]) ? 25 : 1;
+    for (std::size_t i = 0; i < request.Factors.size(); ++i) {
+      const kelvorn::TStabilityPoint& a = tenth[k][i];
+      const kelvorn::TStabilityPoint& b = slower[k][i];
+      ASSERT_TRUE(a.Value && b.Value && a.Interval && b.Interval) << k << " " << i;
+      EXPECT_DOUBLE_EQ(*b.Value, *a.Value * scale);
+      EXPECT_DOUBLE_EQ(b.Interval->Low, a.Interval->Low * scale);
+      EXPECT_DOUBLE_EQ(b.Interval->High, a.Interval->High * scale);
+      EXPECT_EQ(b.Edf, a.Edf);
+    }
+  }
 }
 
+// Straight from the definitions in SP 1065, on fractional frequencies in long double: averages
+// of y over windows of m, their differences, squared and averaged.
 std::optional<long double> Reference(TStabilityKind kind, const std::vector<long double>& y,
                                      std::size_t m) {
   const std::size_t n = y.size();
@@ -93,14 +99,14 @@ std::optional<long double> Reference(TStabilityKind kind, const std::vector<long
   switch (kind) {
     case TStabilityKind::adev:
       for (std::size_t k = 0; (k + 2) * m <= n; ++k) {
-        const long double d = Average(y, (k + 1) * m, m) - Average(y, k * m, m);
+        const long double d = Mean(y, (k + 1) * m, m) - Mean(y, k * m, m);
         sum += d * d;
         ++terms;
       }
       return terms == 0 ? std::nullopt : std::optional(std::sqrt(sum / (2 * terms)));
     case TStabilityKind::oadev:
       for (std::size_t k = 0; k + 2 * m <= n; ++k) {
-        const long double d = Average(y, k + m, m) - Average(y, k, m);
+        const long double d = Mean(y, k + m, m) - Mean(y, k, m);
         sum += d * d;
         ++terms;
       }
@@ -108,25 +114,20 @@ std::optional<long double> Reference(TStabilityKind kind, const std::vector<long
     case TStabilityKind::hdev:
       for (std::size_t k = 0; (k + 3) * m <= n; ++k) {
         const long double d =
-            Average(y, (k + 2) * m, m) - 2 * Average(y, (k + 1) * m, m) + Average(y, k * m, m);
+            Mean(y, (k + 2) * m, m) - 2 * Mean(y, (k + 1) * m, m) + Mean(y, k * m, m);
         sum += d * d;
         ++terms;
       }
       return terms == 0 ? std::nullopt : std::optional(std::sqrt(sum / (6 * terms)));
     case TStabilityKind::ohdev:
-      for (std::size_t k = 0; k + 3 * m <= n; ++k) {
-        const long double d =
-            Average(y, k + 2 * m, m) - 2 * Average(y, k + m, m) + Average(y, k, m);
-        sum += d * d;
-        ++terms;
-      }
-      return terms == 0 ? std::nullopt : std::optional(std::sqrt(sum / (6 * terms)));
+      if (3 * m > n) return std::nullopt;
+      return kelvorn_test::ReferenceOhdev(y, m);
     case TStabilityKind::mdev:
     case TStabilityKind::tdev: {
       // Average over m successive overlapping Allan differences, then as the Allan variance.
       for (std::size_t j = 0; j + 3 * m - 1 <= n; ++j) {
         long double inner = 0;
-        for (std::size_t i = j; i < j + m; ++i) inner += Average(y, i + m, m) - Average(y, i, m);
+        for (std::size_t i = j; i < j + m; ++i) inner += Mean(y, i + m, m) - Mean(y, i, m);
         inner /= m;
         sum += inner * inner;
         ++terms;
@@ -222,30 +223,6 @@ TEST(ConfidenceTest, ChiSquaredQuantilesMatchTheTables) {
     const double x = kelvorn::ChiSquaredQuantile(p, 4);
     EXPECT_NEAR(1 - std::exp(-x / 2) * (1 + x / 2), p, 1e-12);
   }
-}
-
-// Noise of a known type, as whole-number samples: white phase (differences of white noise),
-// white frequency, and random-walk frequency.
-std::vector<TSample> Noise(int alpha, std::size_t count, std::mt19937_64& random) {
-  std::normal_distribution<double> gauss(0, 1000);
-  std::vector<TSample> samples(count);
-  double previous = gauss(random);
-  double walk = 0;
-  for (auto& s : samples) {
-    double value = 0;
-    if (alpha == 2) {
-      const double next = gauss(random);
-      value = next - previous;
-      previous = next;
-    } else if (alpha == 0) {
-      value = gauss(random);
-    } else {
-      walk += gauss(random);
-      value = walk;
-    }
-    s = static_cast<TSample>(std::llround(2e9 + value));
-  }
-  return samples;
 }
 
 TEST(ConfidenceTest, LagOneAutocorrelationIdentifiesTheNoiseType) {

@@ -8,6 +8,7 @@
 #include <random>
 #include <vector>
 
+#include "StabilityTestData.h"
 #include "kelvorn/ConfidenceUnit.h"
 #include "kelvorn/FrequencyStabilityUnit.h"
 #include "kelvorn/StabilityAnalysisUnit.h"
@@ -17,12 +18,13 @@ namespace {
 using kelvorn::TSample;
 using kelvorn::TStabilityKind;
 using kelvorn::TStabilitySeries;
-
-TStabilitySeries SeriesOf(const std::vector<TSample>& samples) {
-  TStabilitySeries series;
-  series.Append(samples.data(), samples.size());
-  return series;
-}
+using kelvorn_test::kNistNominal;
+using kelvorn_test::Mean;
+using kelvorn_test::NistSeries;
+using kelvorn_test::Noise;
+using kelvorn_test::ReferenceOhdev;
+using kelvorn_test::SeriesOf;
+using kelvorn_test::TValues;
 
 // NIST SP 1065 (W. J. Riley, "Handbook of Frequency Stability Analysis", 2008), section 12.4,
 // table 31: the 1000-point data set n0 = 1234567890, n(i+1) = 16807 n(i) mod 2147483647,
@@ -36,16 +38,12 @@ TStabilitySeries SeriesOf(const std::vector<TSample>& samples) {
 //   overlapping Hadamard deviation, uncorrected.
 // Time values have tau0 = 1 s there, 0.1 s here.
 TEST(TotalDeviationTest, NistThousandPointDataSetWithBiasCorrection) {
-  std::vector<TSample> samples{1234567890u};
-  while (samples.size() < 1000) {
-    samples.push_back(static_cast<TSample>(16807ull * samples.back() % 2147483647ull));
-  }
-  const TStabilitySeries series = SeriesOf(samples);
+  const TStabilitySeries series = NistSeries();
   kelvorn::TStabilityRequest request;
   request.Kinds = {TStabilityKind::totdev, TStabilityKind::mtotdev, TStabilityKind::ttotdev,
                    TStabilityKind::htotdev};
   request.Factors = {1, 10, 100};
-  request.NominalFrequencyHz = 2147483647.0;
+  request.NominalFrequencyHz = kNistNominal;
   request.Intervals = true;
   const kelvorn::TStabilityTable table = kelvorn::AnalyzeStability(series, request);
   const std::vector<std::array<double, 3>> published{
@@ -78,18 +76,10 @@ TEST(TotalDeviationTest, NistThousandPointDataSetWithBiasCorrection) {
 
 // Straight from the definitions in SP 1065, in long double on the fractional frequencies y
 // (tau0 = 1 here; the deviations do not depend on it).
-using TValues = std::vector<long double>;
-
 TValues PhaseOf(const TValues& y) {
   TValues x{0};
   for (long double v : y) x.push_back(x.back() + v);
   return x;
-}
-
-long double Mean(const TValues& v, std::size_t from, std::size_t count) {
-  long double sum = 0;
-  for (std::size_t k = from; k < from + count; ++k) sum += v[k];
-  return sum / count;
 }
 
 // A subsequence with its linear trend removed by the half-average method, then extended by
@@ -139,16 +129,6 @@ long double ReferenceMtotdev(const TValues& y, std::size_t m) {
     outer += inner / (6 * m);
   }
   return std::sqrt(outer / count / (2.0L * m * m));
-}
-
-long double ReferenceOhdev(const TValues& y, std::size_t m) {
-  long double sum = 0;
-  std::size_t terms = 0;
-  for (std::size_t k = 0; k + 3 * m <= y.size(); ++k, ++terms) {
-    const long double d = Mean(y, k + 2 * m, m) - 2 * Mean(y, k + m, m) + Mean(y, k, m);
-    sum += d * d;
-  }
-  return std::sqrt(sum / (6 * terms));
 }
 
 long double ReferenceHtotdev(const TValues& y, std::size_t m) {
@@ -217,30 +197,6 @@ TEST(TotalDeviationTest, EachMatchesItsDefinitionOnRandomData) {
       }
     }
   }
-}
-
-// Noise of a known type as whole-number samples: white phase, white frequency, random-walk
-// frequency.
-std::vector<TSample> Noise(int alpha, std::size_t count, std::mt19937_64& random) {
-  std::normal_distribution<double> gauss(0, 1000);
-  std::vector<TSample> samples(count);
-  double previous = gauss(random);
-  double walk = 0;
-  for (auto& s : samples) {
-    double value = 0;
-    if (alpha == 2) {
-      const double next = gauss(random);
-      value = next - previous;
-      previous = next;
-    } else if (alpha == 0) {
-      value = gauss(random);
-    } else {
-      walk += gauss(random);
-      value = walk;
-    }
-    s = static_cast<TSample>(std::llround(2e9 + value));
-  }
-  return samples;
 }
 
 // On simulated noise the raw total variance over the variance it stands for must come out as

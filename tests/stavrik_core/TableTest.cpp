@@ -117,6 +117,7 @@ TEST(TableTest, PairValuesKeepTheirOwnSignAndOrder) {
   const stavrik::TFreqDifference result = stavrik::CalcFreqDifference(table);
   EXPECT_DOUBLE_EQ(result.FreqDifference, 0.0);
   EXPECT_DOUBLE_EQ(result.FreqDifferenceSigma, std::sqrt(0.5));
+  EXPECT_EQ(result.PairCount, 2);
 }
 
 // Twelve cells measured from two lasers 1.75 kHz apart (Laser 1 above) give back +1.75 kHz

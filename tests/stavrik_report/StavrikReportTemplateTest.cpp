@@ -142,8 +142,7 @@ TEST(StavrikReport, TheRunsAndTheUncertaintyOfTheMeanDifference) {
                            "(k = 2 pairs)"));
 
   stavrik::TRunRecord runs;
-  runs.RunAddedPoint(1, 0, std::chrono::system_clock::now(),
-                     {stavrik::kRangeLFText, "Internal", 60});
+  runs.RunAddedPoint(1, 0, std::chrono::system_clock::now(), {"LF 1MHz - 50MHz", "Internal", 60});
   const StavrikReportTemplate known(table, FullHeader(table), runs);
   EXPECT_EQ(known.ReportfrxReportGetValue(QStringLiteral("range")),
             QStringLiteral("LF 1MHz - 50MHz"));

@@ -13,6 +13,11 @@ using devicelink::TRegisterWrite;
 
 enum class TFrequencyRange { HF = 0, LF = 1 };  // item index of the "Frequency" choice
 
+// The range as the reports name it: "HF 50MHz - 1GHz" or "LF 1MHz - 50MHz".
+const char* RangeText(TFrequencyRange range);
+// The reference clock as the reports name it: "External" or "Internal".
+const char* ClockText(bool external);
+
 // Run control 0x0000: the counter stops sampling.
 inline constexpr TRegisterWrite kStopSampling = devicelink::WordWrite(
     devicelink::counter_protocol::kRunRegister, devicelink::counter_protocol::kRunStop);

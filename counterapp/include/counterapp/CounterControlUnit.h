@@ -25,6 +25,12 @@ enum class TSharedTimer { Display, ConnectionWatchDog };
 inline constexpr int kExternalClockItem = 1;         // "External" in the clock choice
 inline constexpr std::int32_t kWatchDogMinimum = 3;  // status frames per watchdog period
 
+// What the start of a measurement told the counter to use.
+struct TMeasurementStart {
+  TFrequencyRange Range = TFrequencyRange::HF;
+  bool ExternalClock = false;
+};
+
 // The parts of a counter program's window that the shared control reads and writes, and the
 // dialogs both programs ask through it; the connection strip's part is the device session's.
 class TCounterView : public devicesession::TSessionView {
@@ -122,6 +128,8 @@ class TCounterControl final : private devicesession::TSessionClient {
   // A run starts: remembers the clock state it starts with and returns the writes that start
   // the counter's measurement on the chosen clock and range.
   std::vector<TRegisterWrite> BeginMeasurement();
+  // The clock and range the last BeginMeasurement chose.
+  const TMeasurementStart& LastMeasurementStart() const { return FLastStart; }
 
   void Send(const std::vector<TRegisterWrite>& writes);
   void Send(const TRegisterWrite& write);
@@ -132,6 +140,9 @@ class TCounterControl final : private devicesession::TSessionClient {
 
   void ShowReadout(double frequency);
   void ShowIdleReadout();
+  // The status line when no run goes on and none has just ended: "Connected", or empty when
+  // not connected.
+  void ShowIdleStatus();
 
   // Closing: the reader ended, the device closed, then a pause of 100 ms.
   void Shutdown();
@@ -164,6 +175,7 @@ class TCounterControl final : private devicesession::TSessionClient {
   bool FWatching = false;  // the watchdog timer runs: connected
   bool FIsExternalClockAvailable = false;
   bool FOldIsExternalClockAvailable = false;
+  TMeasurementStart FLastStart;
   bool FShutDown = false;
   devicesession::TDeviceSession FSession;  // last: its reader ends before the fields above go
 };

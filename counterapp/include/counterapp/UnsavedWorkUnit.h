@@ -46,10 +46,22 @@ class TUnsavedWork {
   TDropDecision ConfirmDrop(bool unsaved, TSaveChangesView& view,
                             const std::function<bool()>& save) const;
 
+  // The window's close query answered by `decision` (ConfirmDrop before Close), remembered for
+  // EndRecovery. True when the window may close.
+  bool CloseQuery(TDropDecision decision);
+  // The window closes: the session of `recovery` ends cleanly, and work the user discarded at
+  // Close leaves nothing to recover.
+  template <typename TRecovery>
+  void EndRecovery(TRecovery& recovery) const {
+    recovery.SessionEnd();
+    if (FDiscardedAtClose) recovery.DiscardedByUser();
+  }
+
  private:
   std::string FUntitledName;
   std::string FCaption;
   std::string FFileName;
+  bool FDiscardedAtClose = false;
 };
 
 }  // namespace counterapp

@@ -14,6 +14,8 @@
 
 namespace devicesession {
 
+// The status line from a successful connect on.
+inline constexpr const char* kConnectedStatus = "Connected";
 inline constexpr const char* kConnectionLostText = "Please check USB and power supply connection.";
 inline constexpr const char* kConnectionErrorCaption = "Connection error";
 

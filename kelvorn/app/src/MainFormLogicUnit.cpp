@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <ctime>
 #include <filesystem>
 
 #include "counterapp/CounterDisplayUnit.h"
 #include "kelvorn/FormatUnit.h"
 #include "kelvorn/SampleMergeUnit.h"
+#include "platform/LocalTimeText.h"
 #include "platform/NumberText.h"
 
 namespace kelvorn {
@@ -18,7 +18,6 @@ namespace {
 using devicelink::Cardinal;
 using devicelink::TConnectionError;
 
-constexpr const char* kIdleStatusConnected = "Connected";
 constexpr const char* kPlainMessageCaption = "Kelvorn";
 constexpr const char* kUncleanExitText = "Kelvorn was not closed properly last time.";
 constexpr int kNominalWavelengthChoice = 0;
@@ -27,15 +26,6 @@ constexpr int kMinMeasurementTime = 3;
 
 std::string ReportPeriodLabel(std::int32_t factor) {
   return factor == 1 ? std::string("100ms") : std::to_string(factor / 10) + "s";
-}
-
-std::string LocalNowText() {
-  const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-  std::tm parts{};
-  ::localtime_r(&now, &parts);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &parts);
-  return text;
 }
 
 std::string FileErrorText(const char* verb, const std::string& fileName,
@@ -105,11 +95,7 @@ std::vector<counterapp::TRegisterWrite> TMainFormLogic::ConnectedCommands() cons
 
 void TMainFormLogic::Connected() { SetEnabled(TControl::Start, true); }
 
-void TMainFormLogic::StopForDisconnect() {
-  StopButtonClick();
-  // The connection ends: no power reading holds any more.
-  FView.SetPowerRaw(counterapp::kNoPowerRawText);
-}
+void TMainFormLogic::StopForDisconnect() { StopButtonClick(); }
 
 void TMainFormLogic::AbandonMeasurement() { FIsMeasurement = false; }
 
@@ -166,9 +152,7 @@ void TMainFormLogic::OfferRecovery() {
 
 bool TMainFormLogic::FormCloseQuery() {
   if (FDestroyed) return true;
-  const counterapp::TDropDecision decision = ConfirmDropMeasurement();
-  FDiscardedAtClose = decision == counterapp::TDropDecision::_discarded;
-  return counterapp::MayProceed(decision);
+  return FUnsavedWork.CloseQuery(ConfirmDropMeasurement());
 }
 
 void TMainFormLogic::FormDestroy() {
@@ -177,9 +161,7 @@ void TMainFormLogic::FormDestroy() {
   SetTimer(TTimer::RefreshData, false);
   FIsMeasurement = false;
   FCounter.Shutdown();
-  FRecovery.SessionEnd();
-  // The user gave the measurement up: nothing is left to recover.
-  if (FDiscardedAtClose) FRecovery.DiscardedByUser();
+  FUnsavedWork.EndRecovery(FRecovery);
 
   FSettings.WaveLength = FStatistics.Wavelength;
   FSettings.Frequency = FView.FreqItemIndex();
@@ -200,7 +182,6 @@ void TMainFormLogic::StartButtonClick() {
   if (!counterapp::MayProceed(ConfirmDropMeasurement())) return;
   ClearMeasurement();
   MeasurementInFile(std::string());
-  FMeasurementUnsaved = true;
   ResetDisplayAveraging();
   FIsMeasurement = true;
   FFreq = 0;
@@ -223,13 +204,11 @@ void TMainFormLogic::StartButtonClick() {
                  static_cast<double>(kMaxMeasurementTime));
   if (seconds != FView.MeasurementTimeValue()) FView.SetMeasurementTimeValue(seconds);
   FSampleCount = static_cast<std::int32_t>(std::trunc(seconds * 10));
-  FRunInfo.Started = LocalNowText();
-  FRunInfo.Range = FView.FreqItemIndex() == 1 ? "LF 1MHz - 50MHz" : "HF 50MHz - 1GHz";
-  FRunInfo.Clock = FCounter.IsExternalClockAvailable() &&
-                           FView.ClockItemIndex() == counterapp::kExternalClockItem
-                       ? "External"
-                       : "Internal";
   FCounter.Send(FCounter.BeginMeasurement());
+  const counterapp::TMeasurementStart& start = FCounter.LastMeasurementStart();
+  FRunInfo.Started = platform::LocalTimeText(std::chrono::system_clock::now(), "%Y-%m-%d %H:%M:%S");
+  FRunInfo.Range = counterapp::RangeText(start.Range);
+  FRunInfo.Clock = counterapp::ClockText(start.ExternalClock);
 
   FView.SetStatus("Preparing measurement");
   SetTimer(TTimer::RefreshData, true);
@@ -259,7 +238,8 @@ void TMainFormLogic::StopButtonClick() {
   FCounter.DrainDataQueue();
   FRecovery.MeasurementStopped();
 
-  if (FCounter.Connection().Error() == TConnectionError::_ok) FView.SetStatus(kIdleStatusConnected);
+  if (FCounter.Connection().Error() == TConnectionError::_ok)
+    FView.SetStatus(devicesession::kConnectedStatus);
   FCounter.ShowIdleReadout();
 
   if (FStatistics.MeasurmentSeries.size() > 2) {
@@ -449,12 +429,11 @@ bool TMainFormLogic::OpenFile(const std::string& fileName, bool recovered) {
     FRecovery.RecoveredFileOpened(fileName);
     // A recovery file is no saved file: the measurement still wants saving.
     MeasurementInFile(std::string());
-    FMeasurementUnsaved = true;
   } else {
     MeasurementInFile(fileName);
   }
   // The status of the run before (such as "Measurement has been completed") no longer holds.
-  FView.SetStatus(FCounter.IsConnected() ? kIdleStatusConnected : "");
+  FCounter.ShowIdleStatus();
   RefreshResults();
   return true;
 }
@@ -475,7 +454,7 @@ bool TMainFormLogic::HasUnsavedMeasurement() const {
 
 void TMainFormLogic::MeasurementInFile(const std::string& fileName) {
   FUnsavedWork.SetFileName(fileName);
-  FMeasurementUnsaved = false;
+  FMeasurementUnsaved = fileName.empty();
 }
 
 counterapp::TDropDecision TMainFormLogic::ConfirmDropMeasurement() {
@@ -562,7 +541,6 @@ void TMainFormLogic::AddActionExecute() {
       // The joined series is in no file yet, and began with the file's samples.
       MeasurementInFile(std::string());
       FRunInfo = {};
-      FMeasurementUnsaved = true;
     }
   }
   FStatistics.Wavelength = currentWavelength;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace kelvorn {
 
@@ -133,23 +134,28 @@ double LowerGammaP(double a, double x) {
   return 1 - std::exp(logPrefix) * h;
 }
 
-}  // namespace
-
-double Lag1Autocorrelation(const std::vector<double>& values) {
-  const std::size_t n = values.size();
-  if (n < 2) return 0;
+// Lag-1 autocorrelation, mean removed, of the `size` values that forEach(use) hands to `use` in
+// order, once for the mean and once for the sums; 0 for fewer than two values.
+template <typename TForEach>
+double Lag1Autocorrelation(std::int64_t size, TForEach forEach) {
   double mean = 0;
-  for (double v : values) mean += v;
-  mean /= static_cast<double>(n);
+  forEach([&](double value) { mean += value; });
+  mean /= static_cast<double>(size);
   double numerator = 0;
   double denominator = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    const double a = values[i] - mean;
+  double previous = 0;
+  bool first = true;
+  forEach([&](double value) {
+    const double a = value - mean;
+    if (!first) numerator += previous * a;
     denominator += a * a;
-    if (i + 1 < n) numerator += a * (values[i + 1] - mean);
-  }
-  return denominator > 0 ? numerator / denominator : 0;
+    previous = a;
+    first = false;
+  });
+  return size >= 2 && denominator > 0 ? numerator / denominator : 0;
 }
+
+}  // namespace
 
 std::optional<int> IdentifyNoise(const TStabilitySeries& series, std::int64_t m, int dmax) {
   const std::int64_t count = m < 1 ? 0 : series.SampleCount() / m;
@@ -186,29 +192,23 @@ std::optional<int> IdentifyNoise(const TStabilitySeries& series, std::int64_t m,
   const auto detrended = [&](std::int64_t k) {
     return average(k) - (zMean + slope * (static_cast<double>(k) - tMean));
   };
-  // The d-th difference of the detrended averages at k.
-  const auto difference = [&](auto& self, int d, std::int64_t k) -> double {
-    if (d == 0) return detrended(k);
-    return self(self, d - 1, k + 1) - self(self, d - 1, k);
+  // The d-th differences of the detrended averages in order: each new average extends the
+  // latest difference of every order below d by one, each difference formed once.
+  std::vector<double> latest;
+  const auto differences = [&](int d, auto use) {
+    latest.assign(static_cast<std::size_t>(d), 0);
+    for (std::int64_t k = 0; k < count; ++k) {
+      double value = detrended(k);
+      for (double& last : latest) {
+        const double difference = value - last;
+        last = value;
+        value = difference;
+      }
+      if (k >= d) use(value);
+    }
   };
   for (int d = 0;; ++d) {
-    // Lag-1 autocorrelation of the count - d values, mean removed.
-    const std::int64_t size = count - d;
-    double mean = 0;
-    for (std::int64_t k = 0; k < size; ++k) mean += difference(difference, d, k);
-    mean /= static_cast<double>(size);
-    double numerator = 0;
-    double denominator = 0;
-    double a = size > 0 ? difference(difference, d, 0) - mean : 0;
-    for (std::int64_t k = 0; k < size; ++k) {
-      denominator += a * a;
-      if (k + 1 < size) {
-        const double next = difference(difference, d, k + 1) - mean;
-        numerator += a * next;
-        a = next;
-      }
-    }
-    const double r1 = size >= 2 && denominator > 0 ? numerator / denominator : 0;
+    const double r1 = Lag1Autocorrelation(count - d, [&](auto use) { differences(d, use); });
     const double delta = r1 / (1 + r1);
     if (delta < 0.25 || d >= dmax) {
       const int alpha = -static_cast<int>(std::lround(2 * delta)) - 2 * d;

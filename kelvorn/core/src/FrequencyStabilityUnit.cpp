@@ -281,16 +281,6 @@ std::int64_t MeanSample(const TStabilitySeries& series) {
       std::llround(static_cast<long double>(series.Phase().back()) / static_cast<long double>(n)));
 }
 
-// The phase less a constant frequency c, X(i) = Phase(i) - c i: exact, and small.
-std::vector<std::int64_t> RelativePhase(const TStabilitySeries& series, std::int64_t c) {
-  const TPhase& phase = series.Phase();
-  std::vector<std::int64_t> relative(phase.size());
-  for (std::size_t i = 0; i < phase.size(); ++i) {
-    relative[i] = static_cast<std::int64_t>(phase[i] - static_cast<std::uint64_t>(c) * i);
-  }
-  return relative;
-}
-
 // Writes the prefix sums of x[n .. n + length) to out[0 .. length], summed exactly in TSum.
 template <typename TSum>
 void ExactPrefixSums(const std::int64_t* x, std::int64_t length, double* out) {
@@ -304,17 +294,12 @@ void ExactPrefixSums(const std::int64_t* x, std::int64_t length, double* out) {
 
 // mtotdev works on 3m phase points: their prefix sums, summed exactly as they are read, in 64
 // bits when 3m times the largest relative phase fits (the usual case), else in 128.
-std::optional<double> ModifiedTotal(const TStabilitySeries& series, std::int64_t m,
-                                    double nominal) {
-  const std::int64_t count = series.SampleCount() + 2 - 3 * m;  // 3m of the N + 1 phase points
+std::optional<double> ModifiedTotal(const TRelativePhase& x, std::int64_t m, double nominal) {
+  const std::int64_t count = x.SampleCount() + 2 - 3 * m;  // 3m of the N + 1 phase points
   if (count < 1) return std::nullopt;
-  const std::vector<std::int64_t> x = RelativePhase(series, MeanSample(series));
-  long double largest = 0;
-  for (std::int64_t value : x)
-    largest = std::max(largest, std::fabs(static_cast<long double>(value)));
-  const std::int64_t* p = x.data();
+  const std::int64_t* p = x.Data();
   const std::int64_t length = 3 * m;
-  const bool narrow = largest * static_cast<long double>(length) < 4.0e18L;
+  const bool narrow = x.Largest() * static_cast<long double>(length) < 4.0e18L;
   const long double sum =
       narrow ? ReflectedWindowSum(count, m,
                                   [p, length](std::int64_t n, double* out) {
@@ -328,12 +313,10 @@ std::optional<double> ModifiedTotal(const TStabilitySeries& series, std::int64_t
 }
 
 // htotdev works on 3m samples: their prefix sums are differences of the relative phase.
-std::optional<double> HadamardTotal(const TStabilitySeries& series, std::int64_t m,
-                                    double nominal) {
-  const std::int64_t count = series.SampleCount() + 1 - 3 * m;
+std::optional<double> HadamardTotal(const TRelativePhase& x, std::int64_t m, double nominal) {
+  const std::int64_t count = x.SampleCount() + 1 - 3 * m;
   if (count < 1) return std::nullopt;
-  const std::vector<std::int64_t> x = RelativePhase(series, MeanSample(series));
-  const std::int64_t* p = x.data();
+  const std::int64_t* p = x.Data();
   const std::int64_t length = 3 * m;
   const long double sum = ReflectedWindowSum(count, m, [p, length](std::int64_t n, double* out) {
     for (std::int64_t k = 0; k <= length; ++k) out[k] = static_cast<double>(p[n + k] - p[n]);
@@ -359,10 +342,10 @@ std::optional<TStabilityKind> StabilityKindFromName(std::string_view name) {
   return std::nullopt;
 }
 
-std::string StabilityKindList() {
+std::string StabilityKindList(std::string_view lastSeparator) {
   std::string list;
   for (std::size_t i = 0; i < kNames.size(); ++i) {
-    if (i > 0) list += i + 1 == kNames.size() ? " or " : ", ";
+    if (i > 0) list += i + 1 == kNames.size() ? lastSeparator : ", ";
     list += kNames[i];
   }
   return list;
@@ -371,6 +354,10 @@ std::string StabilityKindList() {
 bool IsTotalKind(TStabilityKind kind) {
   return kind == TStabilityKind::totdev || kind == TStabilityKind::mtotdev ||
          kind == TStabilityKind::ttotdev || kind == TStabilityKind::htotdev;
+}
+
+bool IsTimeKind(TStabilityKind kind) {
+  return kind == TStabilityKind::tdev || kind == TStabilityKind::ttotdev;
 }
 
 int DifferenceOrder(TStabilityKind kind) {
@@ -442,6 +429,32 @@ std::int64_t MaxAveragingFactor(TStabilityKind kind, std::int64_t n) {
   return 0;
 }
 
+TRelativePhase::TRelativePhase(const TStabilitySeries& series) {
+  const TPhase& phase = series.Phase();
+  const auto c = static_cast<std::uint64_t>(MeanSample(series));
+  FValues.resize(phase.size());
+  for (std::size_t i = 0; i < phase.size(); ++i) {
+    FValues[i] = static_cast<std::int64_t>(phase[i] - c * i);
+    FLargest = std::max(FLargest, std::fabs(static_cast<long double>(FValues[i])));
+  }
+}
+
+std::optional<double> ModifiedTotalDeviation(const TRelativePhase& phase, std::int64_t m,
+                                             double nominalFrequencyHz) {
+  if (m < 1 || m > MaxAveragingFactor(TStabilityKind::mtotdev, phase.SampleCount())) {
+    return std::nullopt;
+  }
+  return ModifiedTotal(phase, m, nominalFrequencyHz);
+}
+
+std::optional<double> HadamardTotalDeviation(const TRelativePhase& phase, std::int64_t m,
+                                             double nominalFrequencyHz) {
+  if (m < 2 || m > MaxAveragingFactor(TStabilityKind::htotdev, phase.SampleCount())) {
+    return std::nullopt;
+  }
+  return HadamardTotal(phase, m, nominalFrequencyHz);
+}
+
 TOverlappingDeviations OverlappingDeviations(const TStabilitySeries& series, std::int64_t m,
                                              double nominal) {
   TOverlappingDeviations result;
@@ -469,39 +482,68 @@ TOverlappingDeviations OverlappingDeviations(const TStabilitySeries& series, std
   return result;
 }
 
+std::optional<double> DeviationOfKind(TStabilityKind kind, std::int64_t m,
+                                      const TFactorDeviations& results) {
+  const auto time = [m](const std::optional<double>& modified) -> std::optional<double> {
+    if (!modified) return std::nullopt;
+    return TimeFromModified(*modified, m);
+  };
+  switch (kind) {
+    case TStabilityKind::adev:
+      return results.Adev;
+    case TStabilityKind::oadev:
+      return results.Overlapping.Oadev;
+    case TStabilityKind::mdev:
+      return results.Overlapping.Mdev;
+    case TStabilityKind::hdev:
+      return results.Hdev;
+    case TStabilityKind::ohdev:
+      return results.Overlapping.Ohdev;
+    case TStabilityKind::tdev:
+      return time(results.Overlapping.Mdev);
+    case TStabilityKind::totdev:
+      return results.Overlapping.Totdev;
+    case TStabilityKind::mtotdev:
+      return results.ModifiedTotal;
+    case TStabilityKind::ttotdev:
+      return time(results.ModifiedTotal);
+    case TStabilityKind::htotdev:
+      return m == 1 ? results.Overlapping.Ohdev : results.HadamardTotal;
+  }
+  return std::nullopt;
+}
+
 std::optional<double> StabilityDeviation(TStabilityKind kind, const TStabilitySeries& series,
                                          std::int64_t m, double nominal) {
   if (m < 1 || m > MaxAveragingFactor(kind, series.SampleCount())) return std::nullopt;
+  TFactorDeviations results;
   switch (kind) {
     case TStabilityKind::adev:
-      return ProgramAllanDeviation(series, m, nominal);
-    case TStabilityKind::oadev:
-      return OverlappingDeviations(series, m, nominal).Oadev;
-    case TStabilityKind::mdev:
-      return OverlappingDeviations(series, m, nominal).Mdev;
+      results.Adev = ProgramAllanDeviation(series, m, nominal);
+      break;
     case TStabilityKind::hdev:
-      return NonOverlappingHadamard(series, m, nominal);
-    case TStabilityKind::ohdev:
-      return OverlappingDeviations(series, m, nominal).Ohdev;
-    case TStabilityKind::tdev: {
-      const std::optional<double> mdev = OverlappingDeviations(series, m, nominal).Mdev;
-      if (!mdev) return std::nullopt;
-      return TimeFromModified(*mdev, m);
-    }
-    case TStabilityKind::totdev:
-      return OverlappingDeviations(series, m, nominal).Totdev;
+      results.Hdev = NonOverlappingHadamard(series, m, nominal);
+      break;
     case TStabilityKind::mtotdev:
-      return ModifiedTotal(series, m, nominal);
-    case TStabilityKind::ttotdev: {
-      const std::optional<double> mtot = ModifiedTotal(series, m, nominal);
-      if (!mtot) return std::nullopt;
-      return TimeFromModified(*mtot, m);
-    }
+    case TStabilityKind::ttotdev:
+      results.ModifiedTotal = ModifiedTotal(TRelativePhase(series), m, nominal);
+      break;
     case TStabilityKind::htotdev:
-      if (m == 1) return OverlappingDeviations(series, m, nominal).Ohdev;
-      return HadamardTotal(series, m, nominal);
+      if (m > 1) {
+        results.HadamardTotal = HadamardTotal(TRelativePhase(series), m, nominal);
+      } else {
+        results.Overlapping = OverlappingDeviations(series, m, nominal);
+      }
+      break;
+    case TStabilityKind::oadev:
+    case TStabilityKind::mdev:
+    case TStabilityKind::ohdev:
+    case TStabilityKind::tdev:
+    case TStabilityKind::totdev:
+      results.Overlapping = OverlappingDeviations(series, m, nominal);
+      break;
   }
-  return std::nullopt;
+  return DeviationOfKind(kind, m, results);
 }
 
 }  // namespace kelvorn

@@ -1,9 +1,5 @@
 #include "kelvorn/SampleFileUnit.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -15,6 +11,7 @@
 #include <system_error>
 
 #include "kelvorn/FormatUnit.h"
+#include "kelvorn/RegularFileUnit.h"
 #include "platform/AtomicFile.h"
 #include "platform/NumberText.h"
 
@@ -42,43 +39,24 @@ TSampleFileResult ReadFailure(const std::string& name, const std::string& reason
   return {TSampleFileStatus::_readError, "Cannot read file \"" + name + "\". " + reason, 0, false};
 }
 
-struct TDescriptor {
-  int Fd = -1;
-  ~TDescriptor() {
-    if (Fd >= 0) ::close(Fd);
-  }
-};
-
-// Opens a regular file for reading. O_NONBLOCK keeps a FIFO without a writer from blocking the
-// open; anything but a regular file is refused before a byte is read.
-bool OpenRegularFile(const std::filesystem::path& path, TDescriptor& file, std::string& error,
+// Opens a regular file for reading, or says why not.
+bool OpenRegularFile(const std::filesystem::path& path, TRegularFile& file, std::string& error,
                      std::uint64_t& size) {
-  file.Fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (file.Fd < 0) {
-    error = "Cannot open file \"" + path.string() + "\". " + ErrorText(errno);
-    return false;
+  switch (file.Open(path)) {
+    case TOpenFailure::none:
+      size = file.Size();
+      return true;
+    case TOpenFailure::open:
+      error = "Cannot open file \"" + path.string() + "\". " + ErrorText(errno);
+      return false;
+    case TOpenFailure::status:
+      error = "Cannot read file \"" + path.string() + "\". " + ErrorText(errno);
+      return false;
+    case TOpenFailure::notRegular:
+      error = "Cannot read \"" + path.string() + "\": not a regular file.";
+      return false;
   }
-  struct stat info {};
-  if (::fstat(file.Fd, &info) != 0) {
-    error = "Cannot read file \"" + path.string() + "\". " + ErrorText(errno);
-    return false;
-  }
-  if (!S_ISREG(info.st_mode)) {
-    error = "Cannot read \"" + path.string() + "\": not a regular file.";
-    return false;
-  }
-  const int flags = ::fcntl(file.Fd, F_GETFL);
-  if (flags >= 0) ::fcntl(file.Fd, F_SETFL, flags & ~O_NONBLOCK);
-  size = static_cast<std::uint64_t>(info.st_size);
-  return true;
-}
-
-// Reads as much as fits, retrying interrupted reads; -1 on error.
-long ReadSome(int fd, char* data, std::size_t size) {
-  for (;;) {
-    const ssize_t count = ::read(fd, data, size);
-    if (count >= 0 || errno != EINTR) return static_cast<long>(count);
-  }
+  return false;
 }
 
 // Cuts a byte stream into lines ended by CR LF, LF or CR and hands them to the header and
@@ -328,7 +306,7 @@ TSampleFileResult ReadSampleDescriptor(int descriptor, const std::string& name,
 
 TSampleFileResult ReadSampleFile(const std::filesystem::path& path, TSampleFileHeader& header,
                                  const TSampleBlockSink& onSamples, const TFileProgress& progress) {
-  TDescriptor file;
+  TRegularFile file;
   std::string error;
   std::uint64_t size = 0;
   if (!OpenRegularFile(path, file, error, size)) {
@@ -336,15 +314,15 @@ TSampleFileResult ReadSampleFile(const std::filesystem::path& path, TSampleFileH
   }
   // Read, not mapped: a file that another program cuts short while it is read just ends
   // early, where a mapping would end the process.
-  return ReadStream(file.Fd, path.string(), size, header, onSamples, progress);
+  return ReadStream(file.Descriptor(), path.string(), size, header, onSamples, progress);
 }
 
 std::int64_t CountSampleFileLines(const std::filesystem::path& path) {
-  TDescriptor file;
+  TRegularFile file;
   std::string error;
   std::uint64_t size = 0;
   if (!OpenRegularFile(path, file, error, size) || size == 0) return 0;
-  return CountLines(file.Fd, size).value_or(0);
+  return CountLines(file.Descriptor(), size).value_or(0);
 }
 
 TSampleFileResult ReadSampleFile(const std::filesystem::path& path, TSampleFileData& data,

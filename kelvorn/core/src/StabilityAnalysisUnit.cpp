@@ -31,15 +31,9 @@ struct TTask {
   double Cost = 0;  // rough number of steps, for the order of work and the progress
 };
 
-// Raw results per factor.
-struct TRaw {
-  TOverlappingDeviations Overlapping;
-  std::optional<double> Adev;
-  std::optional<double> Hdev;
-  std::optional<double> ModifiedTotal;
-  std::optional<double> HadamardTotal;
-};
-
+// The noise exponent at factor m is identified at m, or, where m leaves fewer than
+// kMinNoiseIdPoints averages, at the longest factor that leaves enough; under 1 (a series
+// shorter than that) means white frequency noise (0) is assumed.
 std::int64_t NoiseFactor(const TStabilitySeries& series, std::int64_t m) {
   return std::min(m, series.SampleCount() / kMinNoiseIdPoints);
 }
@@ -97,12 +91,6 @@ void RunTasks(std::vector<TTask>& tasks, unsigned threads,
 
 }  // namespace
 
-int NoiseExponentAt(const TStabilitySeries& series, std::int64_t m, int dmax) {
-  const std::int64_t factor = NoiseFactor(series, m);
-  if (factor < 1) return 0;  // under 30 samples: white frequency noise assumed
-  return IdentifyNoise(series, factor, dmax).value_or(0);
-}
-
 TStabilityTable AnalyzeStability(const TStabilitySeries& series, const TStabilityRequest& request) {
   using K = TStabilityKind;
   const std::int64_t n = series.SampleCount();
@@ -142,7 +130,14 @@ TStabilityTable AnalyzeStability(const TStabilitySeries& series, const TStabilit
     }
   }
 
-  std::map<std::int64_t, TRaw> raw;
+  // The total deviations of every factor work on the same relative phase.
+  std::optional<TRelativePhase> relative;
+  if (std::any_of(tasks.begin(), tasks.end(), [](const TTask& task) {
+        return task.Kind == TTaskKind::modifiedTotal || task.Kind == TTaskKind::hadamardTotal;
+      })) {
+    relative.emplace(series);
+  }
+  std::map<std::int64_t, TFactorDeviations> raw;
   for (std::int64_t m : factors) raw[m];
   unsigned threads = request.Threads;
   if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
@@ -152,7 +147,7 @@ TStabilityTable AnalyzeStability(const TStabilitySeries& series, const TStabilit
       noise.at({m, task.Order}) = IdentifyNoise(series, m, task.Order).value_or(0);
       return;
     }
-    TRaw& slot = raw.at(m);
+    TFactorDeviations& slot = raw.at(m);
     switch (task.Kind) {
       case TTaskKind::overlapping:
         slot.Overlapping = OverlappingDeviations(series, m, nominal);
@@ -164,10 +159,10 @@ TStabilityTable AnalyzeStability(const TStabilitySeries& series, const TStabilit
         slot.Hdev = StabilityDeviation(K::hdev, series, m, nominal);
         break;
       case TTaskKind::modifiedTotal:
-        slot.ModifiedTotal = StabilityDeviation(K::mtotdev, series, m, nominal);
+        slot.ModifiedTotal = ModifiedTotalDeviation(*relative, m, nominal);
         break;
       case TTaskKind::hadamardTotal:
-        slot.HadamardTotal = StabilityDeviation(K::htotdev, series, m, nominal);
+        slot.HadamardTotal = HadamardTotalDeviation(*relative, m, nominal);
         break;
       case TTaskKind::noise:
         break;
@@ -180,41 +175,7 @@ TStabilityTable AnalyzeStability(const TStabilitySeries& series, const TStabilit
     for (std::size_t i = 0; i < request.Factors.size(); ++i) {
       const std::int64_t m = request.Factors[i];
       if (m < 1 || m > MaxAveragingFactor(kind, n)) continue;
-      const TRaw& r = raw.at(m);
-      const double time = static_cast<double>(m) * kSampleInterval / std::sqrt(3.0);
-      std::optional<double> value;
-      switch (kind) {
-        case K::adev:
-          value = r.Adev;
-          break;
-        case K::oadev:
-          value = r.Overlapping.Oadev;
-          break;
-        case K::mdev:
-          value = r.Overlapping.Mdev;
-          break;
-        case K::hdev:
-          value = r.Hdev;
-          break;
-        case K::ohdev:
-          value = r.Overlapping.Ohdev;
-          break;
-        case K::tdev:
-          if (r.Overlapping.Mdev) value = time * *r.Overlapping.Mdev;
-          break;
-        case K::totdev:
-          value = r.Overlapping.Totdev;
-          break;
-        case K::mtotdev:
-          value = r.ModifiedTotal;
-          break;
-        case K::ttotdev:
-          if (r.ModifiedTotal) value = time * *r.ModifiedTotal;
-          break;
-        case K::htotdev:
-          value = m == 1 ? r.Overlapping.Ohdev : r.HadamardTotal;
-          break;
-      }
+      std::optional<double> value = DeviationOfKind(kind, m, raw.at(m));
       if (!value) continue;
       TStabilityPoint& point = table[k][i];
       if (request.Intervals || IsTotalKind(kind)) {
@@ -224,10 +185,21 @@ TStabilityTable AnalyzeStability(const TStabilitySeries& series, const TStabilit
       if (IsTotalKind(kind)) *value /= std::sqrt(TotalVarianceBias(kind, *point.Alpha, m, n));
       if (request.Divisor != 1) *value /= request.Divisor;
       point.Value = value;
-      if (!request.Intervals) continue;
-      point.Edf = StabilityEdf(kind, *point.Alpha, m, n);
-      if (std::isfinite(point.Edf) && point.Edf > 0) {
-        point.Interval = DeviationInterval(*value, point.Edf, request.Confidence);
+      if (request.Intervals) {
+        point.Edf = StabilityEdf(kind, *point.Alpha, m, n);
+        if (std::isfinite(point.Edf) && point.Edf > 0) {
+          point.Interval = DeviationInterval(*value, point.Edf, request.Confidence);
+        }
+      }
+      // The estimators count time in samples of kSampleInterval. Another interval scales the
+      // finished value and interval, so a series of kelvorn's own samples is left untouched.
+      if (IsTimeKind(kind) && request.SampleInterval != kSampleInterval) {
+        const double toSeconds = request.SampleInterval / kSampleInterval;
+        *point.Value *= toSeconds;
+        if (point.Interval) {
+          point.Interval->Low *= toSeconds;
+          point.Interval->High *= toSeconds;
+        }
       }
     }
   }

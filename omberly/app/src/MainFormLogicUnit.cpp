@@ -2,7 +2,6 @@
 
 #include <QString>
 #include <algorithm>
-#include <cstdio>
 
 #include "platform/NumberText.h"
 
@@ -25,16 +24,14 @@ std::string DescribeSet(const TServiceValues& values, std::optional<Cardinal> ma
                         std::pair<int, int> range) {
   std::string text = "Set:";
   for (const TServiceFieldInfo& info : ServiceFields()) {
-    char value[48];
-    std::snprintf(value, sizeof value, " %s %.*f,", info.caption, info.decimals,
-                  values[static_cast<std::size_t>(info.parameter)]);
-    text += value;
+    text += std::string(" ") + info.caption + " " +
+            platform::FormatFixed(values[static_cast<std::size_t>(info.parameter)], info.decimals) +
+            ",";
   }
   if (mask) {
-    const std::vector<TPeak> peaks = InitPeakList();
     const auto [from, to] = std::minmax(range.first, range.second);
-    text += " expected peaks " + peaks[static_cast<std::size_t>(from)].Name + " to " +
-            peaks[static_cast<std::size_t>(to)].Name;
+    text += " expected peaks " + PeakLabelText(static_cast<Cardinal>(from + 1)) + " to " +
+            PeakLabelText(static_cast<Cardinal>(to + 1));
   } else {
     text += " expected peaks range not written";
   }

@@ -12,19 +12,13 @@
 #include <regex>
 
 #include "platform/ConfigFolder.h"
+#include "platform/LocalTimeText.h"
 
 namespace omberly {
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::tm LocalTime(TEventLog::Clock::time_point time) {
-  const std::time_t seconds = TEventLog::Clock::to_time_t(time);
-  std::tm local{};
-  localtime_r(&seconds, &local);
-  return local;
-}
 
 // Days since 1970-01-01 of a calendar date.
 int DayNumber(int year, unsigned month, unsigned day) {
@@ -39,12 +33,6 @@ int DayNumber(const std::tm& local) {
                    static_cast<unsigned>(local.tm_mday));
 }
 
-std::string Format(const std::tm& local, const char* format) {
-  char text[64];
-  const std::size_t length = std::strftime(text, sizeof text, format, &local);
-  return std::string(text, length);
-}
-
 }  // namespace
 
 TEventLog::TEventLog(std::string folder, NowFn now, std::ostream* errors)
@@ -53,17 +41,16 @@ TEventLog::TEventLog(std::string folder, NowFn now, std::ostream* errors)
 std::string TEventLog::DefaultFolder() { return platform::GetStateFolder() + "/omberly"; }
 
 std::string TEventLog::FileFor(Clock::time_point time) const {
-  return (fs::path(folder_) / (Format(LocalTime(time), "%Y-%m-%d") + ".log")).string();
+  return (fs::path(folder_) / (platform::LocalTimeText(time, "%Y-%m-%d") + ".log")).string();
 }
 
 void TEventLog::Write(const std::string& text) {
   const Clock::time_point time = now_();
-  const std::tm local = LocalTime(time);
-  const std::string line = Format(local, "%Y-%m-%d %H:%M:%S %z ") + text + "\n";
+  const std::string line = platform::LocalTimeText(time, "%Y-%m-%d %H:%M:%S %z ") + text + "\n";
 
   std::error_code ec;
   fs::create_directories(folder_, ec);
-  const int today = DayNumber(local);
+  const int today = DayNumber(platform::LocalCalendar(time));
   if (!pruned_ || prunedDay_ != today) Prune(today);
 
   const std::string path = FileFor(time);

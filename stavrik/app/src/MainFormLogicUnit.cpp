@@ -17,7 +17,6 @@ namespace {
 using devicelink::Cardinal;
 using devicelink::TConnectionError;
 
-constexpr const char* kConnectedStatus = "Connected";
 constexpr const char* kFileErrorCaption = "File error";
 constexpr const char* kPlainMessageCaption = "Stavrik";
 constexpr const char* kUncleanExitText = "Stavrik was not closed properly last time.";
@@ -77,11 +76,7 @@ void TMainFormLogic::Connected() {
 
 // A run going on keeps the point of its complete blocks, as Stop does; a run the lost
 // connection abandoned has already ended without one.
-void TMainFormLogic::StopForDisconnect() {
-  Stop(!FMeasurement.IsMeasurement());
-  // The connection ends: no power reading holds any more.
-  FView.SetPowerRaw(counterapp::kNoPowerRawText);
-}
+void TMainFormLogic::StopForDisconnect() { Stop(!FMeasurement.IsMeasurement()); }
 
 void TMainFormLogic::AbandonMeasurement() { FMeasurement.Abort(); }
 
@@ -129,9 +124,7 @@ void TMainFormLogic::OfferRecovery() {
 
 bool TMainFormLogic::FormCloseQuery() {
   if (FDestroyed) return true;
-  const counterapp::TDropDecision decision = ConfirmDropTable();
-  FDiscardedAtClose = decision == counterapp::TDropDecision::_discarded;
-  return counterapp::MayProceed(decision);
+  return FUnsavedWork.CloseQuery(ConfirmDropTable());
 }
 
 void TMainFormLogic::FormDestroy() {
@@ -140,9 +133,7 @@ void TMainFormLogic::FormDestroy() {
   SetTimer(TTimer::RefreshData, false);
   FMeasurement.Abort();
   FCounter.Shutdown();
-  FRecovery.SessionEnd();
-  // The user gave the table up: nothing is left to recover.
-  if (FDiscardedAtClose) FRecovery.DiscardedByUser();
+  FUnsavedWork.EndRecovery(FRecovery);
   FSettings.Frequency = FView.FreqItemIndex();
   FSettings.Time = static_cast<long long>(std::trunc(FView.MeasurementTimeValue()));
   WriteStavrikSettings(FOptions.settingsPath, FSettings);
@@ -173,13 +164,11 @@ void TMainFormLogic::StartButtonClick() {
   }
   SetCellsClickEnabled(false);
 
-  FRunStarted.Range = FView.FreqItemIndex() == 1 ? kRangeLFText : kRangeHFText;
-  FRunStarted.Clock = FCounter.IsExternalClockAvailable() &&
-                              FView.ClockItemIndex() == counterapp::kExternalClockItem
-                          ? "External"
-                          : "Internal";
-  FRunStarted.MeasurementTime = FView.MeasurementTimeValue();
   FCounter.Send(FCounter.BeginMeasurement());
+  const counterapp::TMeasurementStart& start = FCounter.LastMeasurementStart();
+  FRunStarted.Range = counterapp::RangeText(start.Range);
+  FRunStarted.Clock = counterapp::ClockText(start.ExternalClock);
+  FRunStarted.MeasurementTime = FView.MeasurementTimeValue();
   FView.SetStatus("Preparing measurement");
   SetTimer(TTimer::RefreshData, true);
 }
@@ -199,7 +188,8 @@ void TMainFormLogic::Stop(bool forDisconnect) {
   SetEnabled(TControl::MeasurementTime, true);
   SetCellsClickEnabled(true);
 
-  if (FCounter.Connection().Error() == TConnectionError::_ok) FView.SetStatus(kConnectedStatus);
+  if (FCounter.Connection().Error() == TConnectionError::_ok)
+    FView.SetStatus(devicesession::kConnectedStatus);
 
   if (!forDisconnect) {
     const std::optional<double> point = FMeasurement.RunEnd();
@@ -238,8 +228,8 @@ void TMainFormLogic::UpdateData() {
   // An empty take (the queue's wait ran out) is no sample and is not recorded.
   const TSampleOutcome outcome = FMeasurement.UpdateData(FCounter.PopSample());
   if (outcome != TSampleOutcome::_runComplete) return;
+  // A complete run holds at least one block: Stop adds its point and shows the end status.
   Stop(false);
-  FView.SetStatus(RunEndStatus(FSelection.TabCol(), FSelection.TabRow()));
   FCounter.Send(counterapp::StartSampling());
 }
 
@@ -319,8 +309,7 @@ std::string TMainFormLogic::LastFileOr(const char* fallback) const {
   return last.empty() ? std::string(fallback) : last;
 }
 
-// A file that cannot be read leaves the table as it was; values that are not numbers are read
-// as 0 Hz, as the file format says, and the user is told where they were.
+// Points that no file holds, or a run that has complete blocks, would be lost.
 bool TMainFormLogic::HasUnsavedTable() const {
   const bool runWithBlocks = FMeasurement.IsMeasurement() && !FMeasurement.AvgAllPoint().empty();
   return runWithBlocks || TablePointsOf(FTable) != FSavedPoints;
@@ -336,7 +325,7 @@ void TMainFormLogic::TableReplaced() {
   SetEnabled(TControl::UndoDeletePoint, false);
   FRuns.Clear();
   // The status of the run before (such as "Measurement has been completed") no longer holds.
-  FView.SetStatus(FCounter.IsConnected() ? kConnectedStatus : "");
+  FCounter.ShowIdleStatus();
 }
 
 counterapp::TDropDecision TMainFormLogic::ConfirmDropTable() {
@@ -346,6 +335,8 @@ counterapp::TDropDecision TMainFormLogic::ConfirmDropTable() {
   });
 }
 
+// A file that cannot be read leaves the table as it was; values that are not numbers are read
+// as 0 Hz, as the file format says, and the user is told where they were.
 void TMainFormLogic::OpenActionExecute() {
   if (!counterapp::MayProceed(ConfirmDropTable())) return;
   const std::optional<std::string> fileName =

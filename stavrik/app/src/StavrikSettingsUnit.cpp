@@ -1,7 +1,5 @@
 #include "stavrik/StavrikSettingsUnit.h"
 
-#include <cmath>
-
 #include "platform/IniFile.h"
 #include "platform/NumberText.h"
 
@@ -25,7 +23,8 @@ TStavrikSettings ReadStavrikSettings(const std::string& path) {
   settings.Time = ini.ReadInteger(kTimeSection, kTimeKey, TStavrikSettings::kDefaultTime);
   const std::optional<double> limit =
       platform::ParseNumber(ini.ReadString(kGeneralSection, kPlausibleOffsetKey, std::string()));
-  if (limit && std::isfinite(*limit) && *limit > 0) settings.PlausibleOffsetKHz = *limit;
+  // ParseNumber takes finite numbers only.
+  if (limit && *limit > 0) settings.PlausibleOffsetKHz = *limit;
   return settings;
 }
 

@@ -4,6 +4,7 @@
 #include <QGridLayout>
 #include <QMouseEvent>
 #include <QPainter>
+#include <optional>
 #include <string>
 
 #include "platform/AccessibleValue.h"
@@ -28,6 +29,18 @@ QLabel* MakeCellLabel(QWidget* panel, const QString& name) {
   label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   label->setContentsMargins(kLabelLeftMargin, 0, 0, 0);
   return label;
+}
+
+// A marked or implausible panel is filled with `fill`; without one it has its plain look.
+void FillBackground(QWidget* panel, const std::optional<QColor>& fill) {
+  if (fill) {
+    QPalette palette = panel->palette();
+    palette.setColor(QPalette::Window, *fill);
+    panel->setPalette(palette);
+  } else {
+    panel->setPalette(QPalette());
+  }
+  panel->setAutoFillBackground(fill.has_value());
 }
 
 QFrame* MakeHeader(const QString& name, const QString& caption, const QString& accessible,
@@ -111,15 +124,13 @@ void TCellPanel::SetImplausible(const QString& reason) {
 }
 
 void TCellPanel::UpdateBackground() {
-  if (IsImplausible() || FMarked) {
-    QPalette filled = palette();
-    filled.setColor(QPalette::Window,
-                    IsImplausible() ? ImplausibleCellColour() : filled.color(QPalette::Light));
-    setPalette(filled);
-  } else {
-    setPalette(QPalette());
+  std::optional<QColor> fill;
+  if (IsImplausible()) {
+    fill = ImplausibleCellColour();
+  } else if (FMarked) {
+    fill = palette().color(QPalette::Light);
   }
-  setAutoFillBackground(IsImplausible() || FMarked);
+  FillBackground(this, fill);
 }
 
 void TCellPanel::SetBold(bool bold) {
@@ -187,14 +198,8 @@ void TTableGrid::SetMarked(const TPanelId& panel, bool marked) {
   if (panel.Kind == TPanelKind::_cell) return Cell(panel.Column, panel.Row)->SetMarked(marked);
   QFrame* frame = Panel(panel);
   if (frame == nullptr) return;
-  if (marked) {
-    QPalette palette = frame->palette();
-    palette.setColor(QPalette::Window, palette.color(QPalette::Light));
-    frame->setPalette(palette);
-  } else {
-    frame->setPalette(QPalette());
-  }
-  frame->setAutoFillBackground(marked);
+  FillBackground(frame, marked ? std::optional<QColor>(frame->palette().color(QPalette::Light))
+                               : std::nullopt);
 }
 
 bool TTableGrid::IsMarked(const TPanelId& panel) const {

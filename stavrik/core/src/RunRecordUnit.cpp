@@ -1,6 +1,6 @@
 #include "stavrik/RunRecordUnit.h"
 
-#include <ctime>
+#include "platform/LocalTimeText.h"
 
 namespace stavrik {
 
@@ -27,12 +27,7 @@ std::optional<TRunRecord::TTime> TRunRecord::LastRun(int column, int row) const 
 }
 
 std::string LocalDateTimeText(TRunRecord::TTime when) {
-  const std::time_t time = std::chrono::system_clock::to_time_t(when);
-  std::tm parts{};
-  ::localtime_r(&time, &parts);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &parts);
-  return text;
+  return platform::LocalTimeText(when, "%Y-%m-%d %H:%M");
 }
 
 }  // namespace stavrik

@@ -44,6 +44,7 @@ TFreqDifference CalcFreqDifference(const TTable& table) {
     sum += value;
     ++count;
   }
+  result.PairCount = count;
   if (count == 0) return result;
   const double mean = sum / count;
   // The pair values are -(f(Laser 1) - f(Laser 2)); see the header.

@@ -83,17 +83,14 @@ void AppendReportHeaderEntries(QStringList& dane, const TFreqDifference& differe
 }
 
 QString MeanDifferenceUncertaintyText(const TTable& table) {
-  int pairs = 0;
-  for (double value : PairValues(table)) {
-    if (value != kNoFreqDifference) ++pairs;
-  }
-  const double sigma = CalcFreqDifference(table).FreqDifferenceSigma;
-  const QString value =
-      sigma == kNoFreqDifference || pairs < 2
-          ? QStringLiteral("--")
-          : QString::fromStdString(platform::FormatFixed(sigma / std::sqrt(pairs), 2)) + " kHz";
+  const TFreqDifference difference = CalcFreqDifference(table);
+  const int pairs = difference.PairCount;
+  // The deviation, and so its mean's uncertainty, needs two pairs.
+  const double sigma = difference.FreqDifferenceSigma;
+  const double uncertainty =
+      sigma == kNoFreqDifference ? kNoFreqDifference : sigma / std::sqrt(pairs);
   return QStringLiteral("standard uncertainty of the mean difference σ/√k = %1 (k = %2 %3)")
-      .arg(value)
+      .arg(QString::fromStdString(FreqDifferenceText(uncertainty)))
       .arg(pairs)
       .arg(pairs == 1 ? QStringLiteral("pair") : QStringLiteral("pairs"));
 }

@@ -85,9 +85,7 @@ class TCounterMainWindow : public QMainWindow, public TView {
   QPushButton* SearchDevicesButton = nullptr;
   QPushButton* ConnectButton = nullptr;
   QPushButton* DisconnectButton = nullptr;
-  QGroupBox* StatusGroupBox = nullptr;
   QLabel* StatusLabel = nullptr;
-  QLabel* LogoImage = nullptr;
 
   // Measurement.
   QPushButton* StartButton = nullptr;
@@ -227,9 +225,7 @@ class TCounterMainWindow : public QMainWindow, public TView {
     SearchDevicesButton = ConnectionStrip->SearchButton;
     ConnectButton = ConnectionStrip->ConnectButton;
     DisconnectButton = ConnectionStrip->DisconnectButton;
-    StatusGroupBox = ConnectionStrip->StatusGroupBox;
     StatusLabel = ConnectionStrip->StatusLabel;
-    LogoImage = ConnectionStrip->LogoImage;
   }
 
   // The widget of a control that both programs have; null for the program's own.

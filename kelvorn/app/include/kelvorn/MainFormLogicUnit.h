@@ -242,7 +242,8 @@ class TMainFormLogic final : private counterapp::TCounterEnabling<TControl, kCon
   counterapp::TDropDecision ConfirmDropMeasurement();
   // Save with its dialog; true when the measurement was written.
   bool SaveMeasurement();
-  // The measurement on screen is now the content of `fileName` (empty: of no file).
+  // The measurement on screen is now the content of `fileName`; empty: of no file, so it wants
+  // saving.
   void MeasurementInFile(const std::string& fileName);
   std::int64_t MeasurementTimeSeconds() const;
   void Publish();
@@ -262,7 +263,6 @@ class TMainFormLogic final : private counterapp::TCounterEnabling<TControl, kCon
   counterapp::TUnsavedWork FUnsavedWork;
   bool FMeasurementUnsaved = false;
   TMeasurementRunInfo FRunInfo;
-  bool FDiscardedAtClose = false;
 
   bool FIsMeasurement = false;
   std::int32_t FSampleCount = 0;

@@ -13,7 +13,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <vector>
 
 #include "kelvorn/FrequencyStabilityUnit.h"
 
@@ -27,9 +26,6 @@ inline constexpr std::int64_t kMinNoiseIdPoints = 30;
 // (2 for the Allan family, 3 for the Hadamard deviation). Nothing when fewer than
 // kMinNoiseIdPoints averages exist.
 std::optional<int> IdentifyNoise(const TStabilitySeries& series, std::int64_t m, int dmax);
-
-// Lag-1 autocorrelation of a sequence (mean removed).
-double Lag1Autocorrelation(const std::vector<double>& values);
 
 // Equivalent degrees of freedom (Greenhall and Riley 2003) of a variance of difference order d
 // (2 Allan, 3 Hadamard), with averaging factor m over phasePoints phase points, for noise

@@ -58,10 +58,14 @@ inline constexpr std::size_t kStabilityKindCount = 10;
 
 std::string_view StabilityKindName(TStabilityKind kind);
 std::optional<TStabilityKind> StabilityKindFromName(std::string_view name);
-// Every name, for messages and help: "adev, oadev, ... or htotdev".
-std::string StabilityKindList();
+// Every name, for messages and help: "adev, oadev, ... or htotdev" (lastSeparator before the
+// last name).
+std::string StabilityKindList(std::string_view lastSeparator = " or ");
 // Kinds of the total family, whose estimates carry a noise-dependent bias.
 bool IsTotalKind(TStabilityKind kind);
+// Kinds given in seconds (the time deviations, which scale with the sample interval); the
+// others are ratios.
+bool IsTimeKind(TStabilityKind kind);
 // Highest difference order of the estimator: 2 for the Allan family, 3 for the Hadamard one.
 int DifferenceOrder(TStabilityKind kind);
 
@@ -138,5 +142,38 @@ struct TOverlappingDeviations {
 };
 TOverlappingDeviations OverlappingDeviations(const TStabilitySeries& series, std::int64_t m,
                                              double nominalFrequencyHz);
+
+// The phase less the whole-number mean sample c, X(i) = Phase(i) - c i: exact, and small. The
+// modified and Hadamard total deviations work on it; a table of many factors forms it once.
+class TRelativePhase {
+ public:
+  explicit TRelativePhase(const TStabilitySeries& series);
+  std::int64_t SampleCount() const { return static_cast<std::int64_t>(FValues.size()) - 1; }
+  const std::int64_t* Data() const { return FValues.data(); }
+  // The largest |X(i)|.
+  long double Largest() const { return FLargest; }
+
+ private:
+  std::vector<std::int64_t> FValues;
+  long double FLargest = 0;
+};
+// mtotdev and htotdev (m >= 2; at m = 1 htotdev is ohdev) as StabilityDeviation gives them.
+std::optional<double> ModifiedTotalDeviation(const TRelativePhase& phase, std::int64_t m,
+                                             double nominalFrequencyHz);
+std::optional<double> HadamardTotalDeviation(const TRelativePhase& phase, std::int64_t m,
+                                             double nominalFrequencyHz);
+
+// The raw results of the passes at one averaging factor, each formed only where wanted.
+struct TFactorDeviations {
+  TOverlappingDeviations Overlapping;
+  std::optional<double> Adev;
+  std::optional<double> Hdev;
+  std::optional<double> ModifiedTotal;
+  std::optional<double> HadamardTotal;
+};
+// The deviation of a kind at factor m out of those results: the one place that says which pass
+// gives which deviation. Nothing when that pass gave nothing.
+std::optional<double> DeviationOfKind(TStabilityKind kind, std::int64_t m,
+                                      const TFactorDeviations& results);
 
 }  // namespace kelvorn

@@ -3,8 +3,9 @@
 // Recovery of the measurement in progress: while it runs, its samples go to a recovery file
 // in the sample-file format (written out at least once a second) in the program's state
 // folder, so that a crash, a kill or a power cut loses at most the last second of it. The file
-// is removed once the measurement is saved; a measurement discarded unsaved keeps it (the
-// newest few are kept). Recovery files are ordinary sample files.
+// is removed once the measurement is saved, and when the user discards it at Close; a
+// measurement discarded unsaved for a new Start, an Open or a Merge keeps it (the newest few
+// are kept). Recovery files are ordinary sample files.
 
 #include <chrono>
 #include <cstdint>

@@ -31,6 +31,7 @@ struct TStabilityRequest {
   std::vector<std::int64_t> Factors;  // averaging factors, in samples
   double NominalFrequencyHz = 1;
   double Divisor = 1;  // every deviation is divided by it (sqrt(2) for lasers of the same class)
+  double SampleInterval = kSampleInterval;  // seconds per sample, for the time deviations
   bool Intervals = false;
   double Confidence = 0.683;
   unsigned Threads = 0;  // 0: one per core
@@ -41,10 +42,5 @@ struct TStabilityRequest {
 // Points[k][i] belongs to Kinds[k] at Factors[i].
 using TStabilityTable = std::vector<std::vector<TStabilityPoint>>;
 TStabilityTable AnalyzeStability(const TStabilitySeries& series, const TStabilityRequest& request);
-
-// The noise exponent used at factor m for difference order dmax: identified at m, or, where m
-// leaves fewer than kMinNoiseIdPoints averages, at the longest factor that leaves enough; white
-// frequency noise (0) for a series shorter than that.
-int NoiseExponentAt(const TStabilitySeries& series, std::int64_t m, int dmax);
 
 }  // namespace kelvorn

@@ -207,7 +207,6 @@ class TMainFormLogic final : private counterapp::TCounterEnabling<TControl, kCon
   std::optional<TDeletedPoint> FLastDeletion;
   TRunRecord FRuns;
   TRunSettings FRunStarted;
-  bool FDiscardedAtClose = false;
   bool FCellsClickEnabled = true;
   bool FDestroyed = false;
 };

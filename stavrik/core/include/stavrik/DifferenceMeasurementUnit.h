@@ -43,8 +43,9 @@ class TDifferenceMeasurement {
   // Run end (the Stop handler, after IsMeasurement was set false): the run's point in Hz, or
   // nothing when no block is complete ("Measurement has been interrupted").
   std::optional<double> RunEnd();
-  // IsMeasurement false: later samples only feed the live display. Stop by the Disconnect
-  // button or a lost connection ends a run this way, without RunEnd and without a point.
+  // IsMeasurement false: later samples only feed the live display. A lost connection ends a
+  // run this way, without RunEnd and without a point; the Disconnect button ends it as Stop
+  // does, with the point of its complete blocks.
   void Abort() { FIsMeasurement = false; }
 
   // "Received: %d/%d" with the samples of the run so far and SampleCount.

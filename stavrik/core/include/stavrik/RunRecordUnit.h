@@ -18,9 +18,6 @@ struct TRunSettings {
   double MeasurementTime = 0;  // s
 };
 
-inline constexpr const char* kRangeHFText = "HF 50MHz - 1GHz";
-inline constexpr const char* kRangeLFText = "LF 1MHz - 50MHz";
-
 class TRunRecord {
  public:
   using TTime = std::chrono::system_clock::time_point;

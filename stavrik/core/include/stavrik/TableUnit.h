@@ -55,6 +55,8 @@ struct TFreqDifference {
   double FreqDifference = kNoFreqDifference;
   // Standard deviation of the pair values in kHz (divisor k - 1); needs two pairs.
   double FreqDifferenceSigma = kNoFreqDifference;
+  // The pair values that have both points (k).
+  int PairCount = 0;
 };
 
 TFreqDifference CalcFreqDifference(const TTable& table);

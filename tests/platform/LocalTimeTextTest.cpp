@@ -1,0 +1,46 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <optional>
+#include <string>
+
+#include "platform/LocalTimeText.h"
+
+namespace {
+
+// Local time is a zone an hour east of UTC for these tests, so that the zone is seen applied.
+class LocalTimeTextTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (const char* zone = std::getenv("TZ")) savedZone_ = zone;
+    ::setenv("TZ", "XYZ-1", 1);
+    ::tzset();
+  }
+  void TearDown() override {
+    if (savedZone_) {
+      ::setenv("TZ", savedZone_->c_str(), 1);
+    } else {
+      ::unsetenv("TZ");
+    }
+    ::tzset();
+  }
+
+ private:
+  std::optional<std::string> savedZone_;
+};
+
+TEST_F(LocalTimeTextTest, WritesTheLocalTimeInTheGivenFormat) {
+  using namespace std::chrono;
+  const system_clock::time_point when =
+      sys_days{year{2026} / 12 / 17} + hours{23} + minutes{40} + seconds{5};
+  EXPECT_EQ(platform::LocalTimeText(when, "%Y-%m-%d %H:%M:%S"), "2026-12-18 00:40:05");
+  EXPECT_EQ(platform::LocalTimeText(when, "%Y-%m-%d %H:%M"), "2026-12-18 00:40");
+  EXPECT_EQ(platform::LocalTimeText(when, "%Y-%m-%d %H:%M:%S %z "), "2026-12-18 00:40:05 +0100 ");
+  const std::tm local = platform::LocalCalendar(when);
+  EXPECT_EQ(local.tm_mday, 18);
+  EXPECT_EQ(local.tm_hour, 0);
+}
+
+}  // namespace
